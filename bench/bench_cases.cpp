@@ -6,7 +6,7 @@
 // The database is built once per dialect at start: realistic names with their
 // pinyin, addresses, diagnoses, 2 % of the patients in hospital, ten
 // departments, a photograph on one case in ten.
-#include "case/casedataform.h"
+#include "app/casedataform.h"
 #include "case/caselistdlg.h"
 #include "case/caselistmodel.h"
 #include "case/caseobject.h"

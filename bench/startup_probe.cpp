@@ -2,11 +2,11 @@
 // current folder, says "shown" once the dialog is on screen, and waits to be
 // ended. bench_startup times it from exec to that line.
 #include "app/appsetup.h"
+#include "app/firstadmindlg.h"
+#include "app/logindlg.h"
+#include "app/loginsession.h"
+#include "app/mainform.h"
 #include "core/casedatamodule.h"
-#include "core/firstadmindlg.h"
-#include "core/logindlg.h"
-#include "core/loginsession.h"
-#include "core/mainform.h"
 
 #include <QApplication>
 #include <QDir>

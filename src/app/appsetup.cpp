@@ -1,6 +1,6 @@
 #include "app/appsetup.h"
 
-#include "core/printjob.h"
+#include "ui/printjob.h"
 
 #include <QApplication>
 #include <QFont>

@@ -2,15 +2,16 @@
 // the first administrator when there is none, then the main window, which
 // starts the login.
 #include "app/appsetup.h"
+#include "app/firstadmindlg.h"
+#include "app/logindlg.h"
+#include "app/loginsession.h"
+#include "app/mainform.h"
+#include "app/shelllaunchers.h"
 #include "case/democases.h"
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
-#include "core/firstadmindlg.h"
-#include "core/logindlg.h"
-#include "core/loginsession.h"
-#include "core/mainform.h"
-#include "core/prompter.h"
 #include "core/singleinstance.h"
+#include "ui/prompter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
         return 1;
     QApplication app(argc, argv);
     SetUpApplication(app);
+    InstallShellLaunchers();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(kAppTitle);

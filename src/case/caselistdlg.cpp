@@ -1,11 +1,11 @@
 #include "case/caselistdlg.h"
 
 #include "case/caselistmodel.h"
+#include "case/launchers.h"
 #include "core/casedatamodule.h"
-#include "core/dialogbuttons.h"
-#include "core/recordgrid.h"
 #include "core/jpegcodec.h"
-#include "core/launchers.h"
+#include "ui/dialogbuttons.h"
+#include "ui/recordgrid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "case/caselistmodel.h"
 #include "core/casedatamodule.h"
-#include "core/mainform.h"
-#include "core/prompter.h"
-#include "core/recordgrid.h"
+#include "ui/caserequests.h"
+#include "ui/prompter.h"
+#include "ui/recordgrid.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -133,6 +133,6 @@ void Tm_CaseSearchDlg::m_BitBtn_OpenClick()
         return;
     }
     m_openedCase = r->caseSN;
-    TMainForm::postOpenCase(r->caseSN);
+    CaseRequests::postOpenCase(r->caseSN);
     accept();
 }

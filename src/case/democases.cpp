@@ -2,13 +2,13 @@
 
 #include "case/caseobject.h"
 #include "case/casestore.h"
+#include "case/diagnosisstore.h"
 #include "core/casedatamodule.h"
 #include "core/corestore.h"
 #include "core/database.h"
 #include "core/loginstore.h"
 #include "core/oledate.h"
 #include "core/pinyin.h"
-#include "pages/diagnosisstore.h"
 
 #include <QHash>
 

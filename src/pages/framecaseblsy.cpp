@@ -2,16 +2,16 @@
 
 #include "case/caseobject.h"
 #include "case/casestore.h"
+#include "case/diagnosisstore.h"
 #include "core/casedatamodule.h"
 #include "core/externalprogram.h"
 #include "core/jpegcodec.h"
 #include "core/oledate.h"
-#include "core/printjob.h"
-#include "core/prompter.h"
 #include "core/rights.h"
 #include "core/settings.h"
-#include "pages/diagnosisstore.h"
 #include "pages/lczddlg.h"
+#include "ui/printjob.h"
+#include "ui/prompter.h"
 
 #include <QAction>
 #include <QApplication>

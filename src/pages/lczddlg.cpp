@@ -3,9 +3,9 @@
 #include "case/caseobject.h"
 #include "core/casedatamodule.h"
 #include "core/icd10store.h"
-#include "core/prompter.h"
-#include "core/recordgrid.h"
 #include "core/schema.h"
+#include "ui/prompter.h"
+#include "ui/recordgrid.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/diagnosisstore.h"
+#include "case/diagnosisstore.h"
 
 #include <QDialog>
 

@@ -4,9 +4,11 @@
 #include "case/caselistdlg.h"
 #include "case/caselistmodel.h"
 #include "case/casesearchdlg.h"
+#include "case/launchers.h"
 #include "common/scriptedprompter.h"
 #include "core/casedatamodule.h"
 #include "core/jpegcodec.h"
+#include "ui/caserequests.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +19,22 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+// Stands in for the main window: notes the cases it is asked to open.
+class RequestRecorder : public QObject
+{
+public:
+    QList<int> received;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != CaseRequestEvent::OpenCase)
+            return QObject::event(e);
+        received << static_cast<CaseRequestEvent *>(e)->parameter();
+        return true;
+    }
+};
 
 class TestCaseListDlg : public QObject
 {
@@ -120,6 +138,8 @@ private slots:
         QFETCH(QString, count);
         QFETCH(int, pick);
         QFETCH(QString, message);
+        RequestRecorder recorder;
+        CaseRequests::setReceiver(&recorder);
         Tm_CaseSearchDlg dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("病案检索窗口"));
         QCOMPARE(dialog.m_ComboBoxEx_SearchContent->count(), 11);
@@ -141,12 +161,16 @@ private slots:
         if (!message.isEmpty())
             script.acknowledge();
         QTest::mouseClick(dialog.m_BitBtn_Open, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(&recorder);
         if (message.isEmpty()) {
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(dialog.openedCase(), pick);
+            // The main window, whoever it is, gets the request to open the case.
+            QCOMPARE(recorder.received, QList<int>{pick});
         } else {
             QCOMPARE(script.lastText(), message);
             QCOMPARE(dialog.openedCase(), -1);
+            QVERIFY(recorder.received.isEmpty());
         }
     }
 
@@ -157,6 +181,34 @@ private slots:
         QTest::mouseClick(dialog.m_BitBtn_Ok, Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.caseNumber(), -1);
+    }
+
+    // Another subsystem's picker answers cancel until the shell installs it,
+    // then gets the arguments and returns its own answer.
+    void launchersRouteToTheInstalledScreens()
+    {
+        int key = 7;
+        QString name;
+        Launchers::install({});
+        QCOMPARE(SelectFormula(QString(), key, name), 2);
+        QCOMPARE(SelectHerbType(QString(), key, name), 2);
+        QCOMPARE(SelectRecipe(QString(), key, -1), 2);
+        QCOMPARE(ShowMedicalNote(nullptr, 0, CUserSecurityData()), 2);
+        QCOMPARE(ShowStudyCampus(), 2);
+        QCOMPARE(key, 7);
+
+        Launchers::Hooks hooks;
+        hooks.selectFormula = [](const QString &prompt, int &sn, QString &formula) {
+            sn = 42;
+            formula = prompt + QStringLiteral("汤");
+            return 1;
+        };
+        Launchers::install(hooks);
+        QCOMPARE(SelectFormula(QStringLiteral("桂枝"), key, name), 1);
+        QCOMPARE(key, 42);
+        QCOMPARE(name, QStringLiteral("桂枝汤"));
+        QCOMPARE(SelectRecipe(QString(), key, -1), 2);
+        Launchers::install({});
     }
 };
 

@@ -2,8 +2,8 @@
 // of KIND from one database and prints them, one per line.
 //   serialdraw sqlite FILE KIND COUNT
 //   serialdraw postgresql HOST PORT DATABASE USER KIND COUNT
-#include "core/corestore.h"
 #include "common/testdb.h"
+#include "core/corestore.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,22 +1,22 @@
 // The front page: rights, a store-and-reload round trip of every field, the
 // durations, the three pictures with their menus, the external viewer, Enter
 // and the focus colours, and the printed sheet.
+#include "app/casedataform.h"
 #include "case/caseobject.h"
 #include "case/casestore.h"
+#include "case/diagnosisstore.h"
+#include "common/modal.h"
 #include "common/pdftext.h"
 #include "common/recordingdevice.h"
-#include "common/modal.h"
 #include "common/scriptedprompter.h"
 #include "core/casedatamodule.h"
 #include "core/jpegcodec.h"
 #include "core/oledate.h"
-#include "core/printjob.h"
 #include "core/rights.h"
 #include "core/settings.h"
-#include "case/casedataform.h"
-#include "pages/diagnosisstore.h"
 #include "pages/framecaseblsy.h"
 #include "pages/lczddlg.h"
+#include "ui/printjob.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,13 +1,13 @@
 // The diagnoses of a case: the store on both databases, the pinyin search of the
 // ICD-10 library, and the dialog's patient box, pop-up list, adding and deleting.
 #include "case/caseobject.h"
+#include "case/diagnosisstore.h"
 #include "common/scriptedprompter.h"
 #include "common/testdb.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
 #include "core/icd10store.h"
 #include "core/schema.h"
-#include "pages/diagnosisstore.h"
 #include "pages/lczddlg.h"
 
 #include <QDateEdit>

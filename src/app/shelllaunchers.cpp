@@ -1,0 +1,10 @@
+#include "app/shelllaunchers.h"
+
+#include "case/launchers.h"
+
+void InstallShellLaunchers()
+{
+    // The formula, herb-category and prescription pickers, the certificates and
+    // the advisor join here as their subsystems arrive; until then they answer cancel.
+    Launchers::install({});
+}
