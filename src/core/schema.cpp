@@ -15,7 +15,7 @@ using T = Type;
 // Version 1: the tables as the system first shipped them.
 // Version 2: GLOBAL_UserLib.Password holds a password hash (128 characters).
 // Version 3: two covering indexes on the case table for the case list.
-constexpr int kCurrentVersion = 3;
+constexpr int kCurrentVersion = 4;
 const char *const kVersionTable = "ZYBL_SchemaVersion";
 
 // The case list walks these in its order (a department's cases, or everyone's)
@@ -222,6 +222,12 @@ std::vector<Table> buildMainTables()
         {"HasRead", T::YesNo},
     }, {{"ReceiverSN", "HasRead"}, {"SenderSN"}}, {}});
 
+    // This program's own: wrong passwords in a row per operator, and until when
+    // that operator may not log in. Not in the operator table, which sibling programs share.
+    t.push_back({"ZYBL_LoginLockout", "UserSN", {
+        {"UserSN", T::Int32}, {"FailedCount", T::Int32}, {"LockedUntil", T::DateTime},
+    }, {}, {}});
+
     return t;
 }
 
@@ -374,9 +380,14 @@ bool addCaseListIndexes(const QSqlDatabase &db, QString *error)
            && run(db, indexStatement("ZYBL_CaseLibrary", kCaseSearchIndex, false), error);
 }
 
+bool addLoginLockout(const QSqlDatabase &db, QString *error)
+{
+    return createTable(db, tableNamed("ZYBL_LoginLockout"), error);
+}
+
 // Forward-only upgrades: kUpgrades[i] takes a database from version i + 1 to i + 2.
 using Upgrade = bool (*)(const QSqlDatabase &, QString *);
-const std::vector<Upgrade> kUpgrades = {widenPassword, addCaseListIndexes};
+const std::vector<Upgrade> kUpgrades = {widenPassword, addCaseListIndexes, addLoginLockout};
 
 bool lockForSchema(QSqlDatabase &db, QString *error)
 {

@@ -43,6 +43,7 @@ const char *const kExpectedMain[] = {
     "GLOBAL_UserLoginoutLib: RecordSN UserName UserSN LoginoutRights LoginoutTime LoginoutStationName LoginoutStationIP LoginoutFlag ModuleSN SubModuleSN",
     "GLOBAL_UserWokeNote: RecordSN OwnerSN OwnerName Title Content DateTime HasShared",
     "GLOBAL_UserSMS: RecordSN SenderSN ReceiverSN SenderName ReceiverName Title Content DateTime HasRead",
+    "ZYBL_LoginLockout: UserSN FailedCount LockedUntil",
 };
 
 QStringList columnsOf(const QSqlDatabase &db, const QString &table)
@@ -312,6 +313,8 @@ private slots:
         QCOMPARE(covering.size(), 2);
         for (const QString &index : covering)
             QVERIFY(Db::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(index), &error));
+        // Nor the login lock-out of version 4.
+        QVERIFY(Db::exec(db, QStringLiteral("DROP TABLE \"ZYBL_LoginLockout\""), &error));
         QVERIFY(Db::exec(db, QStringLiteral("UPDATE \"ZYBL_SchemaVersion\" SET \"Version\" = 1"), &error));
         QVERIFY(Db::exec(db, QStringLiteral("INSERT INTO \"GLOBAL_UserLib\" (\"UserName\", \"Password\", \"GroupSN\") "
                                             "VALUES ('王医生', '1234567890', 8)"), &error));
@@ -322,6 +325,7 @@ private slots:
         QVERIFY(changed);
         QCOMPARE(Schema::storedVersion(db), Schema::currentVersion());
         QCOMPARE(caseListIndexes(db), covering);
+        QVERIFY(Schema::tableExists(db, QStringLiteral("ZYBL_LoginLockout")));
         QVERIFY(insertText(db, QStringLiteral("GLOBAL_UserLib"), QStringLiteral("Password"), QString(128, QLatin1Char('p'))));
         QVERIFY(!insertText(db, QStringLiteral("GLOBAL_UserLib"), QStringLiteral("Password"), QString(129, QLatin1Char('p'))));
         QSqlQuery q(db);
