@@ -2,6 +2,7 @@
 
 #include "core/casedatamodule.h"
 #include "core/loginstore.h"
+#include "core/password.h"
 #include "ui/imagelists.h"
 #include "ui/prompter.h"
 
@@ -179,18 +180,36 @@ void TLoginDlg::m_XP_Button_OkClick()
     CUserSecurityData user;
     const int userSN = m_ComboBoxEx_User->currentData().toInt();
     Tm_CaseDataModule *dm = Tm_CaseDataModule::instance();
-    const LoginStore::Check check = dm ? LoginStore(dm->mainDb()).checkLogin(userSN, m_PassWord->text(), &user)
+    QDateTime lockedUntil;
+    const LoginStore::Check check = dm ? LoginStore(dm->mainDb()).checkLogin(userSN, m_PassWord->text(), &user, &lockedUntil)
                                        : LoginStore::Check::Error;
-    if (check == LoginStore::Check::Ok) {
+    switch (check) {
+    case LoginStore::Check::Ok:
         m_user = user;
         accept();
         return;
-    }
-    if (check == LoginStore::Check::Error)
+    case LoginStore::Check::NoPassword:
+        if (setFirstPassword(user)) {
+            m_user = user;
+            accept();
+            return;
+        }
+        break;
+    case LoginStore::Check::LockedOut:
+        Prompter::instance().message(
+            QStringLiteral("该操作员已连续%1次输入错误的密码,在%2之前不能登陆!\n请稍后再试,或请系统管理员重新设置密码。")
+                .arg(LoginStore::kMaxFailures)
+                .arg(lockedUntil.toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+            QStringLiteral("提示"), Prompter::Icon::Error);
+        break;
+    case LoginStore::Check::Error:
         Prompter::instance().message(QStringLiteral("无法读取操作员资料,请检查数据库连接!"), QStringLiteral("错误..."),
                                      Prompter::Icon::Error);
-    else
+        break;
+    case LoginStore::Check::Wrong:
         Prompter::instance().message(QStringLiteral("密码不正确,登陆失败!"), QStringLiteral("提示"), Prompter::Icon::Error);
+        break;
+    }
     m_PassWord->setFocus();
     m_PassWord->selectAll();
 }
@@ -201,5 +220,35 @@ bool ShowLoginDialog(CUserSecurityData &user)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     user = dialog.user();
+    return true;
+}
+
+bool TLoginDlg::setFirstPassword(CUserSecurityData &user)
+{
+    Prompter &prompter = Prompter::instance();
+    QString first, second;
+    if (InputText(QStringLiteral("操作员<") + user.UserName + QStringLiteral(">第一次登陆系统,请设置登陆密码:"), first, 0, true)
+        != 1)
+        return false;
+    if (InputText(QStringLiteral("请再次输入登陆密码:"), second, 0, true) != 1)
+        return false;
+    if (first != second) {
+        prompter.message(QStringLiteral("两次输入的密码不一致,密码未设置!"), QStringLiteral("提示"), Prompter::Icon::Error);
+        return false;
+    }
+    if (!Password::IsAcceptable(first)) {
+        prompter.message(QStringLiteral("密码须为1到20个字符,且首尾不能是空格,密码未设置!"), QStringLiteral("提示"),
+                         Prompter::Icon::Error);
+        return false;
+    }
+    Tm_CaseDataModule *dm = Tm_CaseDataModule::instance();
+    QString hash;
+    if (!dm || !LoginStore(dm->mainDb()).setFirstPassword(user.UserSN, first, &hash)) {
+        prompter.message(QStringLiteral("密码设置失败,请重新登陆!"), QStringLiteral("提示"), Prompter::Icon::Error);
+        return false;
+    }
+    user.Password = hash;
+    prompter.message(QStringLiteral("登陆密码已设置,以后请用该密码登陆系统!"), QStringLiteral("提示"),
+                     Prompter::Icon::Information);
     return true;
 }

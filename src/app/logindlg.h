@@ -36,6 +36,8 @@ protected:
 private:
     void showPicture();
     void m_XP_Button_OkClick();
+    // The first login of an operator without a password: a new one typed twice.
+    bool setFirstPassword(CUserSecurityData &user);
 
     CUserSecurityData m_user;
 };

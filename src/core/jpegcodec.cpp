@@ -407,4 +407,9 @@ bool encodeFile(const QImage &image, const QString &path, int quality, QString *
     return true;
 }
 
+QString exportFileName(const QString &chosen)
+{
+    return chosen.right(4).toUpper() == QLatin1String(".JPG") ? chosen : chosen + QStringLiteral(".JPG");
+}
+
 } // namespace JpegCodec

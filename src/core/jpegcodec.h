@@ -29,4 +29,8 @@ bool encode(const QImage &image, QByteArray *bytes, int quality = 90, QString *e
 bool encodeFile(const QImage &image, const QString &path, int quality = 90,
                 QString *error = nullptr);
 
+// The file name a picture is exported to: ".JPG" is added unless the chosen
+// name already ends in it, compared in upper case ("photo.jpg" stays).
+QString exportFileName(const QString &chosen);
+
 } // namespace JpegCodec

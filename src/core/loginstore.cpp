@@ -4,6 +4,7 @@
 #include "core/password.h"
 #include "core/rights.h"
 #include "core/shareddefs.h"
+#include "core/staffstore.h"
 #include "core/textutil.h"
 
 #include <QDateTime>
@@ -24,7 +25,8 @@ QList<LoginStore::Candidate> LoginStore::moduleOperators(bool *ok)
     return operators;
 }
 
-LoginStore::Check LoginStore::checkLogin(int userSN, const QString &typed, CUserSecurityData *user)
+LoginStore::Check LoginStore::checkLogin(int userSN, const QString &typed, CUserSecurityData *user,
+                                         QDateTime *lockedUntil, const QDateTime &now)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT \"UserName\", \"Password\", \"Property\", \"GroupSN\", \"SectionSN\" "
@@ -35,20 +37,89 @@ LoginStore::Check LoginStore::checkLogin(int userSN, const QString &typed, CUser
     if (!q.next())
         return Check::Wrong;
     QString stored = q.value(1).toString();
-    if (!Password::Matches(stored, typed))
-        return Check::Wrong;
+    user->UserName = TrimRight(q.value(0).toString());
+    user->UserSN = userSN;
+    user->Password.clear();
+    user->Rights = quint32(q.value(2).toLongLong());
+    user->GroupSN = q.value(3).toInt();
+    user->SectionSN = q.value(4).isNull() ? -1 : q.value(4).toInt();
+    q.finish();
+
+    QSqlQuery lock(m_db);
+    lock.prepare(QStringLiteral("SELECT \"LockedUntil\" FROM \"ZYBL_LoginLockout\" WHERE \"UserSN\" = :SQLUserSN"));
+    lock.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+    if (!lock.exec())
+        return Check::Error;
+    if (lock.next() && !lock.value(0).isNull()) {
+        const QDateTime until = Db::dateTimeFromDb(lock.value(0));
+        if (until > now) {
+            if (lockedUntil)
+                *lockedUntil = until;
+            return Check::LockedOut;
+        }
+    }
+    lock.finish();
+
+    if (stored.trimmed().isEmpty())
+        return Check::NoPassword;
+    if (!Password::Matches(stored, typed)) {
+        // One statement counts, so that workstations failing at once all count.
+        QSqlQuery count(m_db);
+        count.prepare(QStringLiteral(
+            "INSERT INTO \"ZYBL_LoginLockout\" (\"UserSN\", \"FailedCount\") VALUES (:SQLUserSN, 1) "
+            "ON CONFLICT (\"UserSN\") DO UPDATE SET \"FailedCount\" = COALESCE(\"ZYBL_LoginLockout\".\"FailedCount\", 0) + 1 "
+            "RETURNING \"FailedCount\""));
+        count.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+        if (!count.exec() || !count.next())
+            return Check::Error;
+        if (count.value(0).toInt() < kMaxFailures)
+            return Check::Wrong;
+        count.finish();
+        const QDateTime until = now.addSecs(kLockoutMinutes * 60);
+        QSqlQuery set(m_db);
+        set.prepare(QStringLiteral("UPDATE \"ZYBL_LoginLockout\" SET \"FailedCount\" = 0, \"LockedUntil\" = :SQLUntil "
+                                   "WHERE \"UserSN\" = :SQLUserSN"));
+        set.bindValue(QStringLiteral(":SQLUntil"), Db::toDb(until));
+        set.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+        if (!set.exec())
+            return Check::Error;
+        if (lockedUntil)
+            *lockedUntil = until;
+        return Check::LockedOut;
+    }
     if (!Password::IsHash(stored)) {
         QString hash;
         if (setPassword(userSN, TrimRight(stored), &hash))
             stored = hash;
     }
-    user->UserName = TrimRight(q.value(0).toString());
-    user->UserSN = userSN;
+    clearLockout(userSN);
     user->Password = stored;
-    user->Rights = quint32(q.value(2).toLongLong());
-    user->GroupSN = q.value(3).toInt();
-    user->SectionSN = q.value(4).isNull() ? -1 : q.value(4).toInt();
     return Check::Ok;
+}
+
+bool LoginStore::setFirstPassword(int userSN, const QString &password, QString *storedHash)
+{
+    const QString hash = Password::Hash(password);
+    if (hash.isEmpty())
+        return false;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE \"GLOBAL_UserLib\" SET \"Password\" = :SQLPassword WHERE \"RecordSN\" = :SQLUserSN "
+                             "AND (\"Password\" IS NULL OR trim(\"Password\") = '')"));
+    q.bindValue(QStringLiteral(":SQLPassword"), hash);
+    q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+    if (!q.exec() || q.numRowsAffected() != 1)
+        return false;
+    if (storedHash)
+        *storedHash = hash;
+    return true;
+}
+
+bool LoginStore::clearLockout(int userSN)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("DELETE FROM \"ZYBL_LoginLockout\" WHERE \"UserSN\" = :SQLUserSN"));
+    q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+    return q.exec();
 }
 
 bool LoginStore::writeLoginout(const CUserSecurityData &user, int flag)
@@ -117,32 +188,23 @@ bool LoginStore::createFirstAdministrator(const QString &section, const QString 
     };
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO \"GLOBAL_SectionLib\" (\"SectionName\", \"SectionAddress\", \"SectionFlag\", "
-                             "\"SectionType\") VALUES (:SQLName, '', 0, 0)"));
+                             "\"SectionType\") VALUES (:SQLName, '', 0, 0) RETURNING \"RecordSN\""));
     q.bindValue(QStringLiteral(":SQLName"), section);
-    if (!Db::exec(q, error))
+    if (!Db::exec(q, error) || !q.next())
         return fail();
-    QSqlQuery key(m_db);
-    if (!key.exec(QStringLiteral("SELECT max(\"RecordSN\") FROM \"GLOBAL_SectionLib\"")) || !key.next())
-        return fail();
-    const int sectionSN = key.value(0).toInt();
-    key.finish();
-
-    q.prepare(QStringLiteral("INSERT INTO \"GLOBAL_UserLib\" (\"UserName\", \"Password\", \"Property\", \"SectionSN\", "
-                             "\"GroupSN\", \"UserTypeID\", \"UserClassName\", \"UserClassID\", \"Sex\") "
-                             "VALUES (:SQLName, :SQLPassword, :SQLRights, :SQLSectionSN, :SQLModule, 1, :SQLClass, 0, 1)"));
-    q.bindValue(QStringLiteral(":SQLName"), name);
-    q.bindValue(QStringLiteral(":SQLPassword"), hash);
-    q.bindValue(QStringLiteral(":SQLRights"), qint32(Rights::allRights()));
-    q.bindValue(QStringLiteral(":SQLSectionSN"), sectionSN);
-    q.bindValue(QStringLiteral(":SQLModule"), kThisModule);
-    q.bindValue(QStringLiteral(":SQLClass"), QStringLiteral("未定级"));
-    if (!Db::exec(q, error))
-        return fail();
-    if (!key.exec(QStringLiteral("SELECT max(\"RecordSN\") FROM \"GLOBAL_UserLib\"")) || !key.next())
+    StaffStore::NewOperator op;
+    op.name = name;
+    op.sectionSN = q.value(0).toInt();
+    q.finish();
+    op.role = 1;
+    op.classID = 0;
+    op.rights = Rights::allRights();
+    op.passwordHash = hash;
+    const int key = StaffStore(m_db).addOperator(op, error, false);
+    if (key < 0)
         return fail();
     if (userSN)
-        *userSN = key.value(0).toInt();
-    key.finish();
+        *userSN = key;
     if (!Db::commit(m_db, error))
         return fail();
     return true;

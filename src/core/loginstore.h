@@ -2,6 +2,7 @@
 
 #include "core/usersecurity.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,11 +21,27 @@ public:
     // Operators whose module number has this system's bit, in table order.
     QList<Candidate> moduleOperators(bool *ok = nullptr);
 
-    enum class Check { Ok, Wrong, Error };
-    // Checks `typed` (as typed) against the operator's stored password and,
-    // when it matches, fills `user`. A password still kept in clear is
-    // replaced by its hash on the way.
-    Check checkLogin(int userSN, const QString &typed, CUserSecurityData *user);
+    // Wrong passwords in a row before an operator is locked out, and for how long.
+    static constexpr int kMaxFailures = 5;
+    static constexpr int kLockoutMinutes = 15;
+
+    // Ok: `user` is filled. NoPassword: the operator has none yet and must set
+    // one before logging in (`user` is filled, without password). LockedOut:
+    // too many wrong passwords; `lockedUntil` says until when.
+    enum class Check { Ok, Wrong, Error, NoPassword, LockedOut };
+    // Checks `typed` (as typed) against the operator's stored password. A
+    // password still kept in clear is replaced by its hash on the way. A wrong
+    // password counts towards the lock-out, a right one clears the count; an
+    // empty or missing stored password never matches.
+    Check checkLogin(int userSN, const QString &typed, CUserSecurityData *user, QDateTime *lockedUntil = nullptr,
+                     const QDateTime &now = QDateTime::currentDateTime());
+
+    // The first password of an operator who has none: stored only while the
+    // operator still has none (another workstation may have come first).
+    bool setFirstPassword(int userSN, const QString &password, QString *storedHash = nullptr);
+
+    // Forgets the wrong passwords and the lock-out of an operator.
+    bool clearLockout(int userSN);
 
     // Appends a login (flag 1) or logout (flag 0) row for `user`.
     bool writeLoginout(const CUserSecurityData &user, int flag);

@@ -36,7 +36,7 @@ bool IsHash(const QString &stored)
 bool Matches(const QString &stored, const QString &typed)
 {
     if (!IsHash(stored))
-        return !stored.isNull() && TrimRight(stored) == typed;
+        return !TrimRight(stored).isEmpty() && TrimRight(stored) == typed;
     if (!ready())
         return false;
     const QByteArray hash = stored.toLatin1();

@@ -31,6 +31,7 @@ constexpr quint32 FeeEntry = 2097152;       // "住院费用记帐权限"
 struct Right {
     quint32 bit;
     const char *caption;
+    const char *boxName; // the check box that grants it
 };
 
 // Every right with the caption under which it is granted, in bit order.
@@ -38,6 +39,15 @@ const QList<Right> &all();
 
 // The mask holding every right.
 quint32 allRights();
+
+// The mask as it is stored through the rights dialog: bits that carry no
+// right (1024, 65536, everything above 2097152) are dropped.
+inline quint32 storable(quint32 mask) { return mask & allRights(); }
+
+// One flag per right of all(), in that order, and back; the rights dialog and
+// the command line both go through these.
+QList<bool> toFlags(quint32 mask);
+quint32 fromFlags(const QList<bool> &flags);
 
 inline bool has(quint32 mask, quint32 bit) { return (mask & bit) != 0; }
 

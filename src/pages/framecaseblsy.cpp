@@ -612,8 +612,7 @@ void Tm_FrameCaseBLSY::exportPicture(int which)
     QString file = Prompter::instance().saveFileName(texts.exportTitle, QString(), kJpegFilter);
     if (file.isEmpty())
         return;
-    if (file.right(4).toUpper() != QLatin1String(".JPG"))
-        file += QStringLiteral(".JPG");
+    file = JpegCodec::exportFileName(file);
     if (!JpegCodec::encodeFile(m_pictures[which], file))
         Prompter::instance().message(kExportError, kPrompt, Prompter::Icon::Error);
 }
