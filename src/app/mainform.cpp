@@ -9,6 +9,8 @@
 #include "core/jpegcodec.h"
 #include "core/rights.h"
 #include "core/settings.h"
+#include "staff/sectionandusersetup.h"
+#include "staff/userloginoutdatadlg.h"
 #include "ui/caserequests.h"
 #include "ui/imagelists.h"
 #include "ui/prompter.h"
@@ -465,7 +467,8 @@ void TMainForm::createActions()
     connect(m_Action_SectionAndUserSetup, &QAction::triggered, this, [this] {
         if (!passAdminGate())
             return;
-        // Tm_SectionAndUserSetup
+        Tm_SectionAndUserSetup dialog(m_session->user(), this);
+        dialog.exec();
     });
 
     m_Action_ZYFeeSetup = makeAction("m_Action_ZYFeeSetup", QStringLiteral("住院费用项目设置"),
@@ -481,7 +484,8 @@ void TMainForm::createActions()
     connect(m_Action_UserLoginoutData, &QAction::triggered, this, [this] {
         if (!hasRight(Rights::SystemAdmin, QStringLiteral("你没有执行查询该资料的权限,请联系管理员!")))
             return;
-        // Tm_UserLoginoutDataDlg
+        Tm_UserLoginoutDataDlg dialog(this);
+        dialog.exec();
     });
 
     m_Action_Exit = makeAction("m_Action_Exit", QStringLiteral("退出系统(&X)"),

@@ -1,6 +1,7 @@
 // The administrators' companion: creates and upgrades databases, and reads and
 // writes stored case objects.
 #include "app/casecommands.h"
+#include "app/staffcommands.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
 #include "core/icd10catalogue.h"
@@ -22,7 +23,14 @@ const char *const kUsage =
     "       zyblctl case-encode [FILE]       read JSON on standard input, write the stored form\n"
     "       zyblctl pinyin TEXT...           print the pinyin initials of each text, one per line\n"
     "       zyblctl import-icd10 FILE        replace the diagnosis library's codes from a CSV file\n"
-    "                                        (code,name; UTF-8 or GBK)\n";
+    "                                        (code,name; UTF-8 or GBK)\n"
+    "       zyblctl [--udl FILE] operators   list the operators as CSV\n"
+    "       zyblctl [--udl FILE] sections    list the departments as CSV\n"
+    "       zyblctl [--udl FILE] loginlog --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "                                        list logins and logouts as CSV, newest first\n"
+    "       zyblctl [--udl FILE] reset-password NAME\n"
+    "                                        set an operator's password (typed twice on stdin)\n"
+    "                                        and lift a lock-out\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -135,6 +143,14 @@ int main(int argc, char *argv[])
     }
     if (command == QLatin1String("import-icd10") && args.size() == 1)
         return importIcd10Command(QDir::current().absoluteFilePath(args.first()));
+    if (command == QLatin1String("operators") && args.isEmpty())
+        return operatorsCommand(udlPath);
+    if (command == QLatin1String("sections") && args.isEmpty())
+        return sectionsCommand(udlPath);
+    if (command == QLatin1String("loginlog"))
+        return loginLogCommand(udlPath, args);
+    if (command == QLatin1String("reset-password"))
+        return resetPasswordCommand(udlPath, args);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))

@@ -53,3 +53,9 @@ int ShowStudyCampus()
     const auto &hook = Launchers::installed().showStudyCampus;
     return hook ? hook() : kCancel;
 }
+
+int SelectSectionOrUser(const QString &prompt, int mode, QString &name, int &sn)
+{
+    const auto &hook = Launchers::installed().selectSectionOrUser;
+    return hook ? hook(prompt, mode, name, sn) : kCancel;
+}

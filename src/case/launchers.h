@@ -24,6 +24,9 @@ int SelectRecipe(const QString &prompt, int &recipeSN, int caseNumber);
 int ShowMedicalNote(TCaseObject *caseObject, int mode, const CUserSecurityData &user);
 // The medical knowledge advisor (Tm_StudyCampus).
 int ShowStudyCampus();
+// The operator (mode 0) or department (mode 1) picker (Tm_SectionAndUserSelDlg): the
+// chosen name (a department's padded as stored) and key.
+int SelectSectionOrUser(const QString &prompt, int mode, QString &name, int &sn);
 
 namespace Launchers {
 
@@ -36,6 +39,7 @@ struct Hooks {
     std::function<int(const QString &prompt, int &recipeSN, int caseNumber)> selectRecipe;
     std::function<int(TCaseObject *caseObject, int mode, const CUserSecurityData &user)> showMedicalNote;
     std::function<int()> showStudyCampus;
+    std::function<int(const QString &prompt, int mode, QString &name, int &sn)> selectSectionOrUser;
 };
 
 // Replaces every hook at once (the shell at start; tests with their own).

@@ -11,8 +11,10 @@ inline const QString kPassword = QStringLiteral("demo1234");
 // The line the login dialog shows in demo mode.
 QString LoginHint();
 
-// Adds the demo administrator (and its department) to the data module's
-// database when it lists no operator of this system yet. False on failure.
+// Adds the demo administrator and the demo staff (five departments, their
+// doctors and nurses, a cashier, a pharmacist, a fortnight of logins) to the
+// data module's database when it lists no operator of this system yet. Every
+// demo operator has the demo password. False on failure.
 bool Ensure(QString *error);
 
 } // namespace DemoData

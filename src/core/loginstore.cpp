@@ -122,7 +122,8 @@ bool LoginStore::clearLockout(int userSN)
     return q.exec();
 }
 
-bool LoginStore::writeLoginout(const CUserSecurityData &user, int flag)
+bool LoginStore::writeLoginout(const CUserSecurityData &user, int flag, const QDateTime &when, const QString &station,
+                               const QString &address)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO \"GLOBAL_UserLoginoutLib\" (\"UserName\", \"UserSN\", \"ModuleSN\", "
@@ -133,9 +134,9 @@ bool LoginStore::writeLoginout(const CUserSecurityData &user, int flag)
     q.bindValue(QStringLiteral(":SQLUserSN"), user.UserSN);
     q.bindValue(QStringLiteral(":SQLModule"), kThisModule);
     q.bindValue(QStringLiteral(":SQLRights"), qint32(user.Rights));
-    q.bindValue(QStringLiteral(":SQLTime"), Db::toDb(QDateTime::currentDateTime()));
-    q.bindValue(QStringLiteral(":SQLStation"), QStringLiteral("单机"));
-    q.bindValue(QStringLiteral(":SQLAddress"), QStringLiteral("0.0.0.0"));
+    q.bindValue(QStringLiteral(":SQLTime"), Db::toDb(when));
+    q.bindValue(QStringLiteral(":SQLStation"), station);
+    q.bindValue(QStringLiteral(":SQLAddress"), address);
     q.bindValue(QStringLiteral(":SQLFlag"), flag);
     return q.exec();
 }

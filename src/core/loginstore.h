@@ -43,8 +43,10 @@ public:
     // Forgets the wrong passwords and the lock-out of an operator.
     bool clearLockout(int userSN);
 
-    // Appends a login (flag 1) or logout (flag 0) row for `user`.
-    bool writeLoginout(const CUserSecurityData &user, int flag);
+    // Appends a login (flag 1) or logout (flag 0) row for `user`, now on this
+    // workstation unless told otherwise (the demo's history).
+    bool writeLoginout(const CUserSecurityData &user, int flag, const QDateTime &when = QDateTime::currentDateTime(),
+                       const QString &station = QStringLiteral("单机"), const QString &address = QStringLiteral("0.0.0.0"));
 
     // Stores the hash of `password` for the operator; false when there is no
     // such operator. `storedHash` receives what was stored.

@@ -380,3 +380,12 @@ QList<StaffStore::LoginRow> StaffStore::loginRows(const QDateTime &from, const Q
         *ok = done;
     return rows;
 }
+
+QStringList StaffStore::loginRowTexts(const LoginRow &row)
+{
+    const QString kind = row.flag == 1   ? QStringLiteral("登陆系统")
+                         : row.flag == 0 ? QStringLiteral("退出系统")
+                                         : QStringLiteral("不详");
+    return {kind, row.userName, ModuleName(row.module), row.time.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+            row.station, row.address};
+}

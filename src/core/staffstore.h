@@ -77,6 +77,9 @@ public:
 
     // Login and logout rows between the two moments, newest first.
     QList<LoginRow> loginRows(const QDateTime &from, const QDateTime &to, bool *ok = nullptr);
+    // A row as the login history shows it: kind ("登陆系统", "退出系统", "不详"),
+    // operator, module name, "yyyy-MM-dd hh:mm", station, address.
+    static QStringList loginRowTexts(const LoginRow &row);
 
 private:
     // Whether `userSN` is the only operator of this module with right 1.
