@@ -11,6 +11,7 @@
 #include "core/password.h"
 #include "core/rights.h"
 #include "core/singleinstance.h"
+#include "core/staffstore.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -182,6 +183,87 @@ private slots:
         QSqlQuery q(db());
         QVERIFY(q.exec(QStringLiteral("SELECT \"Password\" FROM \"GLOBAL_UserLib\"")) && q.next());
         QCOMPARE(q.value(0).toString(), dialog.user().Password);
+    }
+
+    // An operator added without a password sets one at the first login; an
+    // empty typed password never logs in as that operator.
+    void firstLoginSetsThePassword_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("message"); // empty: the step was cancelled
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("set") << "abc123" << "abc123" << "登陆密码已设置,以后请用该密码登陆系统!" << true;
+        QTest::newRow("typed differently") << "abc123" << "abc124" << "两次输入的密码不一致,密码未设置!" << false;
+        QTest::newRow("blank at the end") << "abc " << "abc " << "密码须为1到20个字符,且首尾不能是空格,密码未设置!" << false;
+        QTest::newRow("too long") << QString(21, QLatin1Char('a')) << QString(21, QLatin1Char('a'))
+                                  << "密码须为1到20个字符,且首尾不能是空格,密码未设置!" << false;
+        QTest::newRow("cancelled") << "" << "" << "" << false;
+    }
+    void firstLoginSetsThePassword()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, message);
+        QFETCH(bool, accepted);
+        StaffStore::NewOperator op;
+        op.name = QStringLiteral("苏若兰");
+        op.rights = Rights::ReadRecipe;
+        const int sn = StaffStore(db()).addOperator(op, nullptr);
+        QVERIFY(sn > 0);
+        ScriptedPrompter script;
+        if (message.isEmpty()) {
+            script.cancelInput();
+        } else {
+            script.answerText(first).answerText(second).acknowledge();
+        }
+        TLoginDlg dialog;
+        dialog.show();
+        dialog.m_PassWord->setText(QString());
+        QTest::mouseClick(dialog.m_XP_Button_Ok, Qt::LeftButton);
+        QCOMPARE(script.asked.first().text, QStringLiteral("操作员<苏若兰>第一次登陆系统,请设置登陆密码:"));
+        QVERIFY(script.asked.first().masked);
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        if (!message.isEmpty())
+            QCOMPARE(script.lastText(), message);
+        LoginStore store(db());
+        CUserSecurityData user;
+        if (!accepted) {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(store.checkLogin(sn, QString(), &user), LoginStore::Check::NoPassword);
+            return;
+        }
+        QCOMPARE(dialog.user().UserSN, sn);
+        QCOMPARE(dialog.user().Rights, Rights::ReadRecipe);
+        QVERIFY(Password::Matches(dialog.user().Password, first)); // unlocks the workstation
+        QCOMPARE(store.checkLogin(sn, first, &user), LoginStore::Check::Ok);
+        QCOMPARE(store.checkLogin(sn, QString(), &user), LoginStore::Check::Wrong);
+    }
+
+    void lockedOutOperatorIsToldUntilWhen()
+    {
+        const int sn = addOperator(QStringLiteral("王医生"), QStringLiteral("secret"), 4, 8);
+        ScriptedPrompter script;
+        TLoginDlg dialog;
+        dialog.show();
+        for (int i = 0; i < 5; ++i) {
+            script.acknowledge();
+            dialog.m_PassWord->setText(QStringLiteral("guess%1").arg(i));
+            QTest::mouseClick(dialog.m_XP_Button_Ok, Qt::LeftButton);
+        }
+        QVERIFY(script.lastText().startsWith(QStringLiteral("该操作员已连续5次输入错误的密码,在")));
+        const QString until = QDateTime::currentDateTime().addSecs(15 * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        QVERIFY2(script.lastText().contains(until) || script.lastText().contains(
+                     QDateTime::currentDateTime().addSecs(14 * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+                 qPrintable(script.lastText()));
+        script.acknowledge();
+        dialog.m_PassWord->setText(QStringLiteral("secret"));
+        QTest::mouseClick(dialog.m_XP_Button_Ok, Qt::LeftButton);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(LoginStore(db()).clearLockout(sn));
+        dialog.m_PassWord->setText(QStringLiteral("secret"));
+        QTest::mouseClick(dialog.m_XP_Button_Ok, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void loginDialogKeysAndEmptyList()
@@ -434,11 +516,19 @@ private slots:
         QVERIFY2(DemoData::Ensure(&error), qPrintable(error));
         QVERIFY2(DemoData::Ensure(&error), qPrintable(error)); // once only
         const auto operators = LoginStore(db()).moduleOperators();
-        QCOMPARE(operators.size(), 1);
+        QCOMPARE(operators.size(), 18); // the administrator and the demo staff of this module
         QCOMPARE(operators.first().name, DemoData::kAdministrator);
         CUserSecurityData user;
         QCOMPARE(LoginStore(db()).checkLogin(operators.first().userSN, DemoData::kPassword, &user), LoginStore::Check::Ok);
         QCOMPARE(user.Rights, Rights::allRights());
+        // Every demo operator has the demo password; a doctor has a doctor's rights.
+        QCOMPARE(LoginStore(db()).checkLogin(operators.at(1).userSN, DemoData::kPassword, &user), LoginStore::Check::Ok);
+        QVERIFY(Rights::has(user.Rights, Rights::WriteRecipe));
+        QVERIFY(!Rights::has(user.Rights, Rights::SystemAdmin));
+        QCOMPARE(StaffStore(db()).sections().size(), 5);
+        QCOMPARE(StaffStore(db()).operators().size(), 19);
+        const QDate today = QDate::currentDate();
+        QCOMPARE(StaffStore(db()).loginRows(today.addDays(-14).startOfDay(), today.startOfDay()).size(), 14 * 4 * 2);
         QVERIFY(DemoData::LoginHint().contains(DemoData::kPassword));
     }
 

@@ -4,6 +4,9 @@
 #include "core/database.h"
 #include "core/gbk.h"
 #include "core/icd10store.h"
+#include "core/loginstore.h"
+#include "core/rights.h"
+#include "core/staffstore.h"
 #include "core/schema.h"
 
 #include <QCryptographicHash>
@@ -22,11 +25,14 @@ struct Run {
     QString err;
 };
 
-Run zyblctl(const QString &dir, const QStringList &args)
+Run zyblctl(const QString &dir, const QStringList &args, const QByteArray &input = QByteArray())
 {
     QProcess p;
     p.setWorkingDirectory(dir);
     p.start(QStringLiteral(ZYBLCTL_PATH), args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
@@ -226,6 +232,106 @@ private slots:
         QVERIFY2(second.status == 0, qPrintable(second.err));
         QVERIFY(second.out.contains(QStringLiteral("up to date")));
         QVERIFY(Schema::tableExists(scratch.connection(), QStringLiteral("ZYBL_RecipeItem")));
+    }
+
+    // The staff lists, the login log and a forgotten password, on both databases.
+    void staffCommands_data() { TestDb::addDialectRows(); }
+    void staffCommands()
+    {
+        ZYBL_FETCH_DIALECT(dialect);
+        TestDb::Scratch scratch(dialect);
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        const QString dir = scratch.dir();
+        if (dialect == Dialect::PostgreSQL) {
+            const DbConfig &c = scratch.config();
+            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
+            QVERIFY(udl.open(QIODevice::WriteOnly));
+            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
+                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+        }
+        QCOMPARE(zyblctl(dir, {QStringLiteral("operators")}).status, dialect == Dialect::SQLite ? 1 : 0); // no zybl.db yet
+        const Run init = zyblctl(dir, {QStringLiteral("init")});
+        QVERIFY2(init.status == 0, qPrintable(init.err));
+        int doctor = -1;
+        {
+            DbConfig config = scratch.config();
+            if (dialect == Dialect::SQLite)
+                config.file = QDir(dir).filePath(QStringLiteral("zybl.db"));
+            QString error;
+            QVERIFY2(Db::open(config, QStringLiteral("staff"), Db::OpenMode::ReadWrite, &error), qPrintable(error));
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("staff"), false);
+            StaffStore staff(db);
+            const int section = staff.addSection(QStringLiteral("内科, 一病区"), &error);
+            StaffStore::NewOperator op;
+            op.name = QStringLiteral("林景川");
+            op.sectionSN = section;
+            op.rights = Rights::ReadRecipe | Rights::WriteRecipe;
+            doctor = staff.addOperator(op, &error);
+            QVERIFY(doctor > 0);
+            CUserSecurityData user;
+            user.UserName = op.name;
+            user.UserSN = doctor;
+            LoginStore log(db);
+            QVERIFY(log.writeLoginout(user, 1, QDateTime(QDate(2026, 3, 2), QTime(8, 5))));
+            QVERIFY(log.writeLoginout(user, 0, QDateTime(QDate(2026, 3, 2), QTime(17, 40))));
+            QVERIFY(log.writeLoginout(user, 1, QDateTime(QDate(2026, 3, 4), QTime(8, 0))));
+            CUserSecurityData found;
+            for (int i = 0; i < 5; ++i)
+                log.checkLogin(doctor, QStringLiteral("guess"), &found); // wrong before any is set: NoPassword, no count
+        }
+        Db::close(QStringLiteral("staff"));
+
+        const Run operators = zyblctl(dir, {QStringLiteral("operators")});
+        QVERIFY2(operators.status == 0, qPrintable(operators.err));
+        QCOMPARE(operators.out, QStringLiteral("序号,操作人员名称,所属科室,操作员职别,操作员可操作模块,权限,已设密码\n"
+                                               "%1,林景川,\"内科, 一病区\",临床医生,住院病历系统,768,否\n").arg(doctor));
+        QVERIFY(!operators.out.contains(QStringLiteral("$argon2")));
+        const Run sections = zyblctl(dir, {QStringLiteral("sections")});
+        QCOMPARE(sections.out, QStringLiteral("序号,科室部门名称\n1,\"内科, 一病区\"\n"));
+        const Run log = zyblctl(dir, {QStringLiteral("loginlog"), QStringLiteral("--from"), QStringLiteral("2026-03-02"),
+                                      QStringLiteral("--to"), QStringLiteral("2026-03-03")});
+        QVERIFY2(log.status == 0, qPrintable(log.err));
+        QCOMPARE(log.out, QStringLiteral("操作类别,操作者,使用系统模块,动作日期时间,工作站名称,工作站IP\n"
+                                         "退出系统,林景川,住院病历系统,2026-03-02 17:40,单机,0.0.0.0\n"
+                                         "登陆系统,林景川,住院病历系统,2026-03-02 08:05,单机,0.0.0.0\n"));
+        QCOMPARE(zyblctl(dir, {QStringLiteral("loginlog"), QStringLiteral("--from"), QStringLiteral("2026-13-01"),
+                               QStringLiteral("--to"), QStringLiteral("2026-03-03")}).status, 1);
+
+        // A forgotten password: typed twice, checked by the login rules, stored as a hash.
+        const QStringList reset = {QStringLiteral("reset-password"), QStringLiteral("林景川")};
+        QCOMPARE(zyblctl(dir, reset, "abc123\nabc124\n").status, 1);
+        QCOMPARE(zyblctl(dir, reset, "abc \nabc \n").status, 1);
+        QCOMPARE(zyblctl(dir, reset, "").status, 1);
+        QCOMPARE(zyblctl(dir, {QStringLiteral("reset-password"), QStringLiteral("无此人")}, "abc123\nabc123\n").status, 1);
+        QVERIFY(zyblctl(dir, {QStringLiteral("operators")}).out.contains(QStringLiteral(",768,否")));
+        const Run done = zyblctl(dir, reset, "abc123\nabc123\n");
+        QVERIFY2(done.status == 0, qPrintable(done.err));
+        QVERIFY(zyblctl(dir, {QStringLiteral("operators")}).out.contains(QStringLiteral(",768,是")));
+        {
+            DbConfig config = scratch.config();
+            if (dialect == Dialect::SQLite)
+                config.file = QDir(dir).filePath(QStringLiteral("zybl.db"));
+            QString error;
+            QVERIFY2(Db::open(config, QStringLiteral("staff"), Db::OpenMode::ReadWrite, &error), qPrintable(error));
+            LoginStore login(QSqlDatabase::database(QStringLiteral("staff"), false));
+            CUserSecurityData user;
+            for (int i = 0; i < 5; ++i)
+                login.checkLogin(doctor, QStringLiteral("guess"), &user);
+            QCOMPARE(login.checkLogin(doctor, QStringLiteral("abc123"), &user), LoginStore::Check::LockedOut);
+        }
+        Db::close(QStringLiteral("staff"));
+        QCOMPARE(zyblctl(dir, reset, "abc999\nabc999\n").status, 0); // lifts the lock-out too
+        {
+            DbConfig config = scratch.config();
+            if (dialect == Dialect::SQLite)
+                config.file = QDir(dir).filePath(QStringLiteral("zybl.db"));
+            QString error;
+            QVERIFY2(Db::open(config, QStringLiteral("staff"), Db::OpenMode::ReadWrite, &error), qPrintable(error));
+            CUserSecurityData user;
+            QCOMPARE(LoginStore(QSqlDatabase::database(QStringLiteral("staff"), false)).checkLogin(doctor, QStringLiteral("abc999"), &user),
+                     LoginStore::Check::Ok);
+        }
+        Db::close(QStringLiteral("staff"));
     }
 
     void pinyinCommand()
