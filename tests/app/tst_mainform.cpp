@@ -15,6 +15,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,17 @@
 #include <QtTest>
 
 namespace {
+
+// Closes the modal dialog that the next command opens, noting its name.
+void closeModalWhenShown(QString *opened)
+{
+    QTimer::singleShot(0, [opened] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            *opened = dialog->objectName();
+            dialog->reject();
+        }
+    });
+}
 
 const QString kLoggedOutCaption = QStringLiteral("注销登陆(&L)");
 
@@ -393,8 +406,13 @@ private slots:
 
         // The one bit is: no refusal (an unexpected prompt would fail the test).
         m_session->adoptUser(someone(bit));
+        QString opened;
+        closeModalWhenShown(&opened);
         this->action(action)->trigger();
+        QCoreApplication::processEvents();
         QCOMPARE(m_prompter->asked.size(), 1);
+        if (action == QLatin1String("m_Action_UserLoginoutData"))
+            QCOMPARE(opened, QStringLiteral("Tm_UserLoginoutDataDlg"));
         QCOMPARE(finderRuns, action == QLatin1String("m_Action_ZYSF") ? 1 : 0);
     }
 
@@ -498,7 +516,14 @@ private slots:
             }
             if (refused)
                 m_prompter->acknowledge();
+            QString opened;
+            closeModalWhenShown(&opened);
             action(QString::fromLatin1(name))->trigger();
+            QCoreApplication::processEvents();
+            if (!refused && !answers.contains(QStringLiteral("!")) && qstrcmp(name, "m_Action_SectionAndUserSetup") == 0)
+                QCOMPARE(opened, QStringLiteral("Tm_SectionAndUserSetup"));
+            if (refused)
+                QVERIFY(opened.isEmpty());
 
             QCOMPARE(m_prompter->asked.size(), answers.size() + (refused ? 1 : 0));
             if (!answers.isEmpty()) {
