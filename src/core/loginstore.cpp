@@ -99,19 +99,7 @@ LoginStore::Check LoginStore::checkLogin(int userSN, const QString &typed, CUser
 
 bool LoginStore::setFirstPassword(int userSN, const QString &password, QString *storedHash)
 {
-    const QString hash = Password::Hash(password);
-    if (hash.isEmpty())
-        return false;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE \"GLOBAL_UserLib\" SET \"Password\" = :SQLPassword WHERE \"RecordSN\" = :SQLUserSN "
-                             "AND (\"Password\" IS NULL OR trim(\"Password\") = '')"));
-    q.bindValue(QStringLiteral(":SQLPassword"), hash);
-    q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
-    if (!q.exec() || q.numRowsAffected() != 1)
-        return false;
-    if (storedHash)
-        *storedHash = hash;
-    return true;
+    return storePassword(userSN, password, storedHash, true);
 }
 
 bool LoginStore::clearLockout(int userSN)
@@ -143,11 +131,17 @@ bool LoginStore::writeLoginout(const CUserSecurityData &user, int flag, const QD
 
 bool LoginStore::setPassword(int userSN, const QString &password, QString *storedHash)
 {
+    return storePassword(userSN, password, storedHash, false);
+}
+
+bool LoginStore::storePassword(int userSN, const QString &password, QString *storedHash, bool onlyWhenNone)
+{
     const QString hash = Password::Hash(password);
     if (hash.isEmpty())
         return false;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE \"GLOBAL_UserLib\" SET \"Password\" = :SQLPassword WHERE \"RecordSN\" = :SQLUserSN"));
+    q.prepare(QStringLiteral("UPDATE \"GLOBAL_UserLib\" SET \"Password\" = :SQLPassword WHERE \"RecordSN\" = :SQLUserSN")
+              + (onlyWhenNone ? QStringLiteral(" AND (\"Password\" IS NULL OR trim(\"Password\") = '')") : QString()));
     q.bindValue(QStringLiteral(":SQLPassword"), hash);
     q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
     if (!q.exec() || q.numRowsAffected() != 1)

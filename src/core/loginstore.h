@@ -62,5 +62,8 @@ public:
                                   int *userSN, QString *error);
 
 private:
+    // The hash of `password`; with `onlyWhenNone` only while the operator has none.
+    bool storePassword(int userSN, const QString &password, QString *storedHash, bool onlyWhenNone);
+
     QSqlDatabase m_db;
 };

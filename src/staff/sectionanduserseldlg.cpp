@@ -3,6 +3,7 @@
 #include "core/casedatamodule.h"
 #include "core/shareddefs.h"
 #include "core/staffstore.h"
+#include "ui/dialogbuttons.h"
 #include "ui/recordgrid.h"
 
 #include <QApplication>
@@ -32,10 +33,7 @@ Tm_SectionAndUserSelDlg::Tm_SectionAndUserSelDlg(const QString &prompt, int mode
     setObjectName(QStringLiteral("Tm_SectionAndUserSelDlg"));
     setWindowTitle(QStringLiteral("选择窗口"));
 
-    m_Panel_Wizard = new QLabel(prompt, this);
-    m_Panel_Wizard->setObjectName(QStringLiteral("m_Panel_Wizard"));
-    m_Panel_Wizard->setStyleSheet(QStringLiteral("background: #ffffff; padding: 10px; font-weight: bold;"));
-    m_Panel_Wizard->setFrameShape(QFrame::StyledPanel);
+    m_Panel_Wizard = MakePromptPanel(this, prompt, "m_Panel_Wizard");
 
     const bool sections = mode == Sections;
     m_Label_List = new QLabel(sections ? QStringLiteral("科室部门列表(&L):") : QStringLiteral("操作人员列表(&L):"), this);
@@ -62,18 +60,9 @@ Tm_SectionAndUserSelDlg::Tm_SectionAndUserSelDlg(const QString &prompt, int mode
         m_DBGrid_List->selectRow(0);
     connect(m_DBGrid_List, &QTableView::doubleClicked, this, &Tm_SectionAndUserSelDlg::m_BitBtn_OkClick);
 
-    m_BitBtn_Ok = new QPushButton(QStringLiteral("确认选择(&O)"), this);
-    m_BitBtn_Ok->setObjectName(QStringLiteral("m_BitBtn_Ok"));
-    m_BitBtn_Ok->setDefault(true);
-    m_BitBtn_Cancel = new QPushButton(QStringLiteral("取消选择(&C)"), this);
-    m_BitBtn_Cancel->setObjectName(QStringLiteral("m_BitBtn_Cancel"));
+    QHBoxLayout *buttons = MakeOkCancelRow(this, m_BitBtn_Ok, m_BitBtn_Cancel, QStringLiteral("确认选择(&O)"),
+                                           QStringLiteral("取消选择(&C)"), false);
     connect(m_BitBtn_Ok, &QPushButton::clicked, this, &Tm_SectionAndUserSelDlg::m_BitBtn_OkClick);
-    connect(m_BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_BitBtn_Ok);
-    buttons->addWidget(m_BitBtn_Cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_Panel_Wizard);
     layout->addWidget(m_Label_List);

@@ -1,6 +1,7 @@
 #include "staff/userrightsetdlg.h"
 
 #include "core/rights.h"
+#include "ui/dialogbuttons.h"
 #include "ui/prompter.h"
 
 #include <QCheckBox>
@@ -16,10 +17,8 @@ Tm_UserRightSetDlg::Tm_UserRightSetDlg(CUserSecurityData &record, QWidget *paren
     setObjectName(QStringLiteral("Tm_UserRightSetDlg"));
     setWindowTitle(QStringLiteral("用户权限设置窗口"));
 
-    m_Label_Prompt = new QLabel(QStringLiteral("请设置< ") + record.UserName + QStringLiteral(" >的操作权限"), this);
-    m_Label_Prompt->setObjectName(QStringLiteral("m_Label_Prompt"));
-    m_Label_Prompt->setStyleSheet(QStringLiteral("background: #ffffff; padding: 10px; font-weight: bold;"));
-    m_Label_Prompt->setFrameShape(QFrame::StyledPanel);
+    m_Label_Prompt = MakePromptPanel(this, QStringLiteral("请设置< ") + record.UserName + QStringLiteral(" >的操作权限"),
+                                     "m_Label_Prompt");
 
     auto *group = new QGroupBox(this);
     auto *grid = new QGridLayout(group);
@@ -37,18 +36,9 @@ Tm_UserRightSetDlg::Tm_UserRightSetDlg(CUserSecurityData &record, QWidget *paren
     m_CheckBox_SystemRight = m_CheckBoxes.first();
     connect(m_CheckBox_SystemRight, &QCheckBox::clicked, this, &Tm_UserRightSetDlg::m_CheckBox_SystemRightClick);
 
-    m_BitBtn_Ok = new QPushButton(QStringLiteral("确认(&O)"), this);
-    m_BitBtn_Ok->setObjectName(QStringLiteral("m_BitBtn_Ok"));
-    m_BitBtn_Ok->setDefault(true);
-    m_BitBtn_Cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_BitBtn_Cancel->setObjectName(QStringLiteral("m_BitBtn_Cancel"));
+    QHBoxLayout *buttons = MakeOkCancelRow(this, m_BitBtn_Ok, m_BitBtn_Cancel, QStringLiteral("确认(&O)"),
+                                           QStringLiteral("取消(&C)"), false);
     connect(m_BitBtn_Ok, &QPushButton::clicked, this, &Tm_UserRightSetDlg::m_BitBtn_OkClick);
-    connect(m_BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_BitBtn_Ok);
-    buttons->addWidget(m_BitBtn_Cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_Label_Prompt);
     layout->addWidget(group);
