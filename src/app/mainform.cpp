@@ -15,6 +15,7 @@
 #include "ui/imagelists.h"
 #include "ui/prompter.h"
 #include "ui/statuspanels.h"
+#include "ward/inouthospitalregisterdlg.h"
 
 #include <QAudioOutput>
 #include <QButtonGroup>
@@ -407,7 +408,8 @@ void TMainForm::createActions()
     connect(m_Action_CRYDJ, &QAction::triggered, this, [this] {
         if (!hasRight(Rights::Admission, QStringLiteral("你没有执行出入院登记的权限,请联系管理员!")))
             return;
-        // Tm_InOutHospitalRegisterDlg
+        Tm_InOutHospitalRegisterDlg dialog(m_session->user(), this);
+        dialog.exec();
     });
 
     m_Action_PatientPayFee = makeAction("m_Action_PatientPayFee", QStringLiteral("住院病人交费处理"),

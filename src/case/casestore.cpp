@@ -184,7 +184,8 @@ bool CaseStore::AddCase(const NewCase &n, const TCaseObject &caseObject)
     q.bindValue(QStringLiteral(":MainDiagnose"), n.mainDiagnose);
     q.bindValue(QStringLiteral(":Address"), n.address);
     q.bindValue(QStringLiteral(":Birthday"), Db::toDb(n.birthday));
-    q.bindValue(QStringLiteral(":LastAccessDate"), Db::toDb(QDateTime::currentDateTime()));
+    // Opened today, as the case window records it: the day at 00:00.
+    q.bindValue(QStringLiteral(":LastAccessDate"), Db::toDb(QDate::currentDate().startOfDay()));
     q.bindValue(QStringLiteral(":InHospitalDate"), Db::toDb(n.inHospitalDate));
     q.bindValue(QStringLiteral(":PayFeeType"), n.payFeeType);
     q.bindValue(QStringLiteral(":IntroduceDoctorSN"), n.introduceDoctorSN);
@@ -200,6 +201,115 @@ bool CaseStore::DischargeCase(int caseSN, const QDateTime &when)
                              "WHERE \"CaseSN\" = :SQLCaseSN AND \"HasOuted\" = 0"));
     q.bindValue(QStringLiteral(":SQLOut"), Db::toDb(when));
     q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
+    return changedOneRow(q);
+}
+
+bool CaseStore::ReadAdmittedCase(int caseSN, AdmittedCase *a)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT \"PatientName\", \"PinYinName\", \"WuBi\", \"PatientSex\", \"MainDiagnose\", \"Address\", \"Birthday\", "
+        "\"InHospitalDate\", \"PayFeeType\", \"IntroduceDoctorSN\", \"SectionSN\", \"OwnDoctorSN\", \"HasOuted\" "
+        "FROM \"ZYBL_CaseLibrary\" WHERE \"CaseSN\" = :SQLCaseSN"));
+    q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
+    if (!q.exec() || !q.next())
+        return false;
+    auto number = [&](int i) { return q.value(i).isNull() ? -1 : q.value(i).toInt(); };
+    a->caseSN = caseSN;
+    a->patientName = q.value(0).toString().trimmed();
+    a->pinYinName = q.value(1).toString().trimmed();
+    a->wuBi = q.value(2).toString().trimmed();
+    a->patientSex = q.value(3).toString().trimmed();
+    a->mainDiagnose = q.value(4).toString();
+    a->address = q.value(5).toString();
+    a->birthday = Db::dateTimeFromDb(q.value(6));
+    a->inHospitalDate = Db::dateTimeFromDb(q.value(7));
+    a->payFeeType = number(8);
+    a->introduceDoctorSN = number(9);
+    a->sectionSN = number(10);
+    a->ownDoctorSN = number(11);
+    a->hasOuted = q.value(12).toInt() != 0;
+    return true;
+}
+
+CaseStore::WriteResult CaseStore::CorrectSealedCase(int userSN, const AdmittedCase &c, bool departmentChanged,
+                                                    QString *error)
+{
+    if (!Db::beginWrite(m_db, error))
+        return WriteResult::Failed;
+    auto end = [&](WriteResult result) {
+        Db::rollback(m_db);
+        return result;
+    };
+    QSqlQuery read(m_db);
+    read.setForwardOnly(true);
+    read.prepare(QStringLiteral("SELECT \"CaseData\" FROM \"ZYBL_CaseLibrary\" WHERE \"CaseSN\" = :SQLCaseSN "
+                                "AND \"IsLocked\" = 1 AND \"LockOwnerSN\" = :SQLUserSN AND \"HasOuted\" = 0"));
+    read.bindValue(QStringLiteral(":SQLCaseSN"), c.caseSN);
+    read.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+    if (!Db::exec(read, error))
+        return end(WriteResult::Failed);
+    if (!read.next())
+        return end(WriteResult::NotHeld);
+    // The stored object carries the particulars too: the case window saves it back.
+    TCaseObject stored;
+    if (!stored.fromBytes(read.value(0).toByteArray(), error))
+        return end(WriteResult::Unreadable);
+    read.finish();
+    stored.PatientName = c.patientName;
+    stored.PatientSex = c.patientSex;
+    stored.Address = c.address;
+    stored.MainDiagnose = c.mainDiagnose;
+    stored.Birthday = OleDate::fromDateTime(c.birthday);
+    stored.AgeDisplay = TCaseObject::AgeText(stored.Birthday);
+
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "UPDATE \"ZYBL_CaseLibrary\" SET \"PatientName\" = :PatientName, \"PinYinName\" = :PinYinName, \"WuBi\" = :WuBi, "
+        "\"PatientSex\" = :PatientSex, \"CaseData\" = :CaseData, \"MainDiagnose\" = :MainDiagnose, \"Address\" = :Address, "
+        "\"IsLocked\" = 0, \"LockOwnerSN\" = -1, \"Birthday\" = :Birthday, \"LastAccessDate\" = :LastAccessDate, "
+        "\"InHospitalDate\" = :InHospitalDate, \"PayFeeType\" = :PayFeeType, \"IntroduceDoctorSN\" = :IntroduceDoctorSN, "
+        "\"SectionSN\" = :SectionSN%1 "
+        "WHERE \"CaseSN\" = :SQLCaseSN AND \"IsLocked\" = 1 AND \"LockOwnerSN\" = :SQLUserSN AND \"HasOuted\" = 0")
+                  .arg(departmentChanged ? QStringLiteral(", \"OwnDoctorSN\" = :OwnDoctorSN, \"OwnNurseSN\" = -1, "
+                                                          "\"BedNoSN\" = -1")
+                                         : QString()));
+    q.bindValue(QStringLiteral(":PatientName"), c.patientName);
+    q.bindValue(QStringLiteral(":PinYinName"), c.pinYinName);
+    q.bindValue(QStringLiteral(":WuBi"), c.wuBi);
+    q.bindValue(QStringLiteral(":PatientSex"), c.patientSex);
+    q.bindValue(QStringLiteral(":CaseData"), stored.toBytes());
+    q.bindValue(QStringLiteral(":MainDiagnose"), c.mainDiagnose);
+    q.bindValue(QStringLiteral(":Address"), c.address);
+    q.bindValue(QStringLiteral(":Birthday"), Db::toDb(c.birthday));
+    q.bindValue(QStringLiteral(":LastAccessDate"), Db::toDb(QDate::currentDate().startOfDay()));
+    q.bindValue(QStringLiteral(":InHospitalDate"), Db::toDb(c.inHospitalDate));
+    q.bindValue(QStringLiteral(":PayFeeType"), c.payFeeType);
+    q.bindValue(QStringLiteral(":IntroduceDoctorSN"), c.introduceDoctorSN);
+    q.bindValue(QStringLiteral(":SectionSN"), c.sectionSN);
+    if (departmentChanged)
+        q.bindValue(QStringLiteral(":OwnDoctorSN"), c.ownDoctorSN);
+    q.bindValue(QStringLiteral(":SQLCaseSN"), c.caseSN);
+    q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+    if (!Db::exec(q, error))
+        return end(WriteResult::Failed);
+    if (q.numRowsAffected() != 1)
+        return end(WriteResult::NotHeld);
+    if (!Db::commit(m_db, error))
+        return end(WriteResult::Failed);
+    return WriteResult::Done;
+}
+
+bool CaseStore::DischargeSealedCase(int userSN, int caseSN, const QDateTime &when)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE \"ZYBL_CaseLibrary\" SET \"HasOuted\" = 1, \"OutHospitalDate\" = :SQLOut, "
+                             "\"IsLocked\" = 0, \"LockOwnerSN\" = -1 WHERE \"CaseSN\" = :SQLCaseSN AND \"HasOuted\" = 0 "
+                             "AND \"IsLocked\" = 1 AND \"LockOwnerSN\" = :SQLUserSN"));
+    q.bindValue(QStringLiteral(":SQLOut"), Db::toDb(when));
+    q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
+    q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
     return changedOneRow(q);
 }
 

@@ -44,6 +44,24 @@ struct NewCase {
     int ownDoctorSN = -1;
 };
 
+// A registered case as the admission desk shows it for correction or discharge.
+struct AdmittedCase {
+    int caseSN = -1;
+    QString patientName;
+    QString pinYinName;
+    QString wuBi;
+    QString patientSex;
+    QString mainDiagnose;
+    QString address;
+    QDateTime birthday;
+    QDateTime inHospitalDate;
+    int payFeeType = -1;
+    int introduceDoctorSN = -1;
+    int sectionSN = -1;
+    int ownDoctorSN = -1;
+    bool hasOuted = false;
+};
+
 // Which cases the case list shows. Without a quick-search text: the cases in
 // hospital (or discharged) of a department (-1 all). With one: the cases of
 // that department whose column of the chosen kind contains the text, in
@@ -91,6 +109,20 @@ public:
 
     // Discharges a case in hospital at `when`.
     bool DischargeCase(int caseSN, const QDateTime &when);
+
+    // The admission desk's view of a case; false when there is none.
+    bool ReadAdmittedCase(int caseSN, AdmittedCase *admitted);
+    enum class WriteResult { Done, NotHeld, Unreadable, Failed };
+    // The desk's correction of a case in hospital that `userSN` holds sealed,
+    // written together with the stored case object's particulars (name, sex,
+    // address, main diagnosis, birthday and age) and freeing the seal, in one
+    // transaction. Attending doctor, nurse and bed change only with
+    // `departmentChanged`: the new doctor, no nurse, no bed. NotHeld when the
+    // seal is not this operator's (any more) or the case was discharged.
+    WriteResult CorrectSealedCase(int userSN, const AdmittedCase &correction, bool departmentChanged,
+                                  QString *error = nullptr);
+    // Discharges a case in hospital that `userSN` holds sealed and frees the seal, in one statement.
+    bool DischargeSealedCase(int userSN, int caseSN, const QDateTime &when);
 
     // Seals a free case under `userSN`.
     bool LockCase(int userSN, const QString &caseNumber);

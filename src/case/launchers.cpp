@@ -59,3 +59,9 @@ int SelectSectionOrUser(const QString &prompt, int mode, QString &name, int &sn)
     const auto &hook = Launchers::installed().selectSectionOrUser;
     return hook ? hook(prompt, mode, name, sn) : kCancel;
 }
+
+int ShowPatientFeeQuery(const CUserSecurityData &user)
+{
+    const auto &hook = Launchers::installed().showPatientFeeQuery;
+    return hook ? hook(user) : kCancel;
+}

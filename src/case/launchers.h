@@ -27,6 +27,8 @@ int ShowStudyCampus();
 // The operator (mode 0) or department (mode 1) picker (Tm_SectionAndUserSelDlg): the
 // chosen name (a department's padded as stored) and key.
 int SelectSectionOrUser(const QString &prompt, int mode, QString &name, int &sn);
+// The patient fee statement (Tm_PatientFeeQueryDlg), opened by the admission desk too.
+int ShowPatientFeeQuery(const CUserSecurityData &user);
 
 namespace Launchers {
 
@@ -40,6 +42,7 @@ struct Hooks {
     std::function<int(TCaseObject *caseObject, int mode, const CUserSecurityData &user)> showMedicalNote;
     std::function<int()> showStudyCampus;
     std::function<int(const QString &prompt, int mode, QString &name, int &sn)> selectSectionOrUser;
+    std::function<int(const CUserSecurityData &user)> showPatientFeeQuery;
 };
 
 // Replaces every hook at once (the shell at start; tests with their own).

@@ -24,3 +24,28 @@ QString ModuleName(int number)
     default: return QStringLiteral("不详细");
     }
 }
+
+QStringList PayFeeTypeOptions()
+{
+    return {QStringLiteral("&1. 全自费"), QStringLiteral("&2. 社保"), QStringLiteral("&3. 商业保险")};
+}
+
+QString PayFeeTypeChosenLabel(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("全自费");
+    case 1: return QStringLiteral("社保");
+    case 2: return QStringLiteral("商业保险");
+    default: return QString();
+    }
+}
+
+QString PayFeeTypeName(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("自费");
+    case 2: return QStringLiteral("社保");
+    case 3: return QStringLiteral("商业保险");
+    default: return QString();
+    }
+}

@@ -41,7 +41,7 @@ void closeModalWhenShown(QString *opened)
     QTimer::singleShot(0, [opened] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             *opened = dialog->objectName();
-            dialog->reject();
+            dialog->done(QDialog::Rejected); // without the exit question some screens ask
         }
     });
 }
@@ -413,6 +413,8 @@ private slots:
         QCOMPARE(m_prompter->asked.size(), 1);
         if (action == QLatin1String("m_Action_UserLoginoutData"))
             QCOMPARE(opened, QStringLiteral("Tm_UserLoginoutDataDlg"));
+        if (action == QLatin1String("m_Action_CRYDJ"))
+            QCOMPARE(opened, QStringLiteral("Tm_InOutHospitalRegisterDlg"));
         QCOMPARE(finderRuns, action == QLatin1String("m_Action_ZYSF") ? 1 : 0);
     }
 
