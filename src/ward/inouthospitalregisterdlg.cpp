@@ -488,7 +488,7 @@ void Tm_InOutHospitalRegisterDlg::selectCase(bool forDischarge)
     held->setText(number);
     Tm_CaseDataModule *dm = Tm_CaseDataModule::instance();
     m_Edit_Name->setText(admitted.patientName);
-    m_ComboBox_Sex->setCurrentIndex(admitted.patientSex == QLatin1String("男") ? 0 : 1);
+    m_ComboBox_Sex->setCurrentIndex(admitted.patientSex == QStringLiteral("男") ? 0 : 1);
     m_Edit_MainDiagnose->setText(admitted.mainDiagnose);
     m_Edit_Address->setText(admitted.address);
     m_DateTimePicker_InDate->setDateTime(admitted.inHospitalDate);

@@ -5,10 +5,12 @@
 #include "common/testdb.h"
 #include "core/corestore.h"
 #include "core/database.h"
+#include "core/oledate.h"
 #include "core/schema.h"
 
 #include <QProcess>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -226,6 +228,7 @@ private slots:
         QCOMPARE(r.value(QStringLiteral("BedNoSN")).toInt(), -1);
         QCOMPARE(r.value(QStringLiteral("SectionSN")).toInt(), surgery);
         QCOMPARE(Db::dateTimeFromDb(r.value(QStringLiteral("InHospitalDate"))), n.inHospitalDate);
+        QCOMPARE(Db::dateTimeFromDb(r.value(QStringLiteral("LastAccessDate"))), QDate::currentDate().startOfDay());
         TCaseObject loaded;
         QVERIFY(store.LoadCase(QStringLiteral("31"), loaded));
         QCOMPARE(loaded.MainDiagnose, sample().MainDiagnose);
@@ -235,6 +238,113 @@ private slots:
         QVERIFY(!store.DischargeCase(31, out)); // only once
         QCOMPARE(row(d.db, 31).value(QStringLiteral("HasOuted")).toInt(), 1);
         QCOMPARE(Db::dateTimeFromDb(row(d.db, 31).value(QStringLiteral("OutHospitalDate"))), out);
+    }
+
+    // The admission desk writes a correction or a discharge only while its own
+    // seal holds, frees the seal in the same write, and keeps the stored case
+    // object's particulars in step with the row.
+    void deskWritesUnderItsSeal_data() { TestDb::addDialectRows(); }
+    void deskWritesUnderItsSeal()
+    {
+        ZYBL_FETCH_DIALECT(dialect);
+        Db2 d(dialect);
+        QVERIFY2(d.ok, qPrintable(d.error + d.scratch.error()));
+        QVERIFY(addCase(d.db, 7, sample().toBytes()));
+        QVERIFY(d.db.exec(QStringLiteral("UPDATE \"ZYBL_CaseLibrary\" SET \"SectionSN\" = 2, \"OwnDoctorSN\" = 11, "
+                                         "\"OwnNurseSN\" = 12, \"BedNoSN\" = 13 WHERE \"CaseSN\" = 7")).lastError().type()
+                 == QSqlError::NoError);
+        CaseStore store(d.db);
+        AdmittedCase c;
+        QVERIFY(store.ReadAdmittedCase(7, &c));
+        QCOMPARE(c.sectionSN, 2);
+        QCOMPARE(c.ownDoctorSN, 11);
+        c.patientName = QStringLiteral("张三丰");
+        c.birthday = QDateTime(QDate(1950, 6, 1), QTime(0, 0));
+        c.ownDoctorSN = 99;
+
+        // Not sealed, or sealed by somebody else: nothing written.
+        QCOMPARE(store.CorrectSealedCase(101, c, false), CaseStore::WriteResult::NotHeld);
+        QVERIFY(store.LockCase(202, QStringLiteral("7")));
+        QCOMPARE(store.CorrectSealedCase(101, c, false), CaseStore::WriteResult::NotHeld);
+        QVERIFY(!store.DischargeSealedCase(101, 7, QDateTime::currentDateTime()));
+        QCOMPARE(row(d.db, 7).value(QStringLiteral("LockOwnerSN")).toInt(), 202);
+        QCOMPARE(row(d.db, 7).value(QStringLiteral("PatientName")).toString(), QString());
+        QVERIFY(store.UnlockCase(202, QStringLiteral("7")));
+
+        // Same department: doctor, nurse and bed stay whatever the box showed.
+        QVERIFY(store.LockCase(101, QStringLiteral("7")));
+        QCOMPARE(store.CorrectSealedCase(101, c, false), CaseStore::WriteResult::Done);
+        QVariantMap r = row(d.db, 7);
+        QCOMPARE(r.value(QStringLiteral("PatientName")).toString(), QStringLiteral("张三丰"));
+        QCOMPARE(r.value(QStringLiteral("IsLocked")).toInt(), 0);
+        QCOMPARE(r.value(QStringLiteral("LockOwnerSN")).toInt(), -1);
+        QCOMPARE(r.value(QStringLiteral("OwnDoctorSN")).toInt(), 11);
+        QCOMPARE(r.value(QStringLiteral("BedNoSN")).toInt(), 13);
+        TCaseObject stored;
+        QVERIFY(store.LoadCase(QStringLiteral("7"), stored));
+        QCOMPARE(stored.PatientName, QStringLiteral("张三丰"));
+        QCOMPARE(stored.MainDiagnoseICD10, sample().MainDiagnoseICD10); // the rest of the object stays
+        QCOMPARE(stored.Birthday, OleDate::fromDateTime(c.birthday));
+        QCOMPARE(stored.AgeDisplay, TCaseObject::AgeText(stored.Birthday));
+
+        // Another department: the picked doctor, no nurse, no bed.
+        c.sectionSN = 3;
+        QVERIFY(store.LockCase(101, QStringLiteral("7")));
+        QCOMPARE(store.CorrectSealedCase(101, c, true), CaseStore::WriteResult::Done);
+        r = row(d.db, 7);
+        QCOMPARE(r.value(QStringLiteral("OwnDoctorSN")).toInt(), 99);
+        QCOMPARE(r.value(QStringLiteral("OwnNurseSN")).toInt(), -1);
+        QCOMPARE(r.value(QStringLiteral("BedNoSN")).toInt(), -1);
+
+        // A stored object that does not read fails the correction and keeps the seal.
+        QVERIFY(addCase(d.db, 8, QByteArray("broken"), 1, 101));
+        c.caseSN = 8;
+        QCOMPARE(store.CorrectSealedCase(101, c, false), CaseStore::WriteResult::Unreadable);
+        QCOMPARE(row(d.db, 8).value(QStringLiteral("LockOwnerSN")).toInt(), 101);
+
+        // Discharge: once, under the seal, which it frees.
+        const QDateTime out(QDate(2026, 12, 10), QTime(15, 30));
+        QVERIFY(store.LockCase(101, QStringLiteral("7")));
+        QVERIFY(store.DischargeSealedCase(101, 7, out));
+        r = row(d.db, 7);
+        QCOMPARE(r.value(QStringLiteral("HasOuted")).toInt(), 1);
+        QCOMPARE(r.value(QStringLiteral("IsLocked")).toInt(), 0);
+        QCOMPARE(Db::dateTimeFromDb(r.value(QStringLiteral("OutHospitalDate"))), out);
+        QVERIFY(store.LockCase(101, QStringLiteral("7")));
+        QVERIFY(!store.DischargeSealedCase(101, 7, out));
+        c.caseSN = 7;
+        QCOMPARE(store.CorrectSealedCase(101, c, false), CaseStore::WriteResult::NotHeld); // discharged
+    }
+
+    // Two admission desks at once: each writes exactly the cases it holds sealed.
+    void twoDesksCorrectAtOnce_data() { TestDb::addDialectRows(); }
+    void twoDesksCorrectAtOnce()
+    {
+        ZYBL_FETCH_DIALECT(dialect);
+        Db2 d(dialect);
+        QVERIFY2(d.ok, qPrintable(d.error + d.scratch.error()));
+        constexpr int kCases = 40;
+        CaseStore store(d.db);
+        for (int i = 1; i <= kCases; ++i) {
+            QVERIFY(addCase(d.db, i, sample().toBytes()));
+            QVERIFY(store.LockCase(i % 2 ? 101 : 202, QString::number(i)));
+        }
+        const QStringList target = TestDb::processArguments(d.scratch.config());
+        QProcess first, second;
+        first.start(QStringLiteral(DESKRACE_PATH), target + QStringList{QStringLiteral("101"), QString::number(kCases)});
+        second.start(QStringLiteral(DESKRACE_PATH), target + QStringList{QStringLiteral("202"), QString::number(kCases)});
+        QVERIFY(first.waitForFinished(120000) && second.waitForFinished(120000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        const int a = first.readAllStandardOutput().count('\n');
+        const int b = second.readAllStandardOutput().count('\n');
+        QCOMPARE(a + b, kCases);
+        for (int i = 1; i <= kCases; ++i) {
+            const QVariantMap r = row(d.db, i);
+            QCOMPARE(r.value(QStringLiteral("PatientName")).toString(),
+                     QStringLiteral("desk %1").arg(i % 2 ? 101 : 202));
+            QCOMPARE(r.value(QStringLiteral("IsLocked")).toInt(), 0);
+        }
     }
 
     // A stored form that does not read fails the load, so it can't be saved over.
