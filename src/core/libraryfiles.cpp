@@ -193,6 +193,21 @@ public:
                 m_sections.insert(s.name, s.sectionSN);
         }
         const char *key = LibraryStore::keyColumn(m_info.table);
+        // Numbers drawn for lines without a key come after every key the file gives.
+        if (m_info.serialKind >= 0) {
+            int maxGiven = -1;
+            for (qsizetype r = 1; r < records.size(); ++r) {
+                bool ok = false;
+                const int k = records.at(r).fields.value(column.value(QString::fromLatin1(key))).trimmed().toInt(&ok);
+                if (ok)
+                    maxGiven = qMax(maxGiven, k);
+            }
+            if (maxGiven >= 0 && !m_store.raiseCounter(m_info.serialKind, maxGiven + 1)) {
+                report.error = m_store.lastError();
+                return report;
+            }
+        }
+        bool explicitKeys = false;
         QHash<int, int> keysSeen;
         QHash<QString, int> namesSeen;
         int maxKey = -1;
@@ -274,12 +289,17 @@ public:
                 if (target >= 0)
                     record.insert(QString::fromLatin1(key), target);
                 if (target < 0) {
+                    if (explicitKeys && !m_store.syncAutoKey(m_info.table))
+                        return failure(report, rec.line);
+                    explicitKeys = false;
                     const int added = insertAuto(record);
                     if (added < 0)
                         return failure(report, rec.line);
                     target = added;
                 } else if (!m_store.insert(m_info.table, record)) {
                     return failure(report, rec.line);
+                } else {
+                    explicitKeys = explicitKeys || m_info.serialKind < 0;
                 }
             }
             if (m_info.kind == Kind::Formulas) {
