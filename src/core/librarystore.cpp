@@ -150,6 +150,9 @@ Where whereOf(const LibraryStore::List &list, Dialect dialect, bool withSearch)
         terms << Db::likeClause(dialect, list.searchColumn, QStringLiteral(":SQLSearch"), list.text);
         w.binds << qMakePair(QStringLiteral(":SQLSearch"),
                              QVariant(list.prefix ? Db::prefixPattern(list.text) : Db::containsPattern(list.text)));
+        // An empty text lists the rows that have a value there.
+        if (list.text.isEmpty())
+            terms << Db::quoted(list.searchColumn) + QStringLiteral(" <> ''");
     }
     if (!list.equalColumn.isEmpty()) {
         terms << Db::quoted(list.equalColumn) + QStringLiteral(" = :SQLEqual");
