@@ -11,6 +11,7 @@
 #include "core/jpegcodec.h"
 #include "core/rights.h"
 #include "core/settings.h"
+#include "maintenance/datalibmanagedlg.h"
 #include "ui/caserequests.h"
 
 #include <QAbstractButton>
@@ -498,7 +499,17 @@ private slots:
             }
             if (refused)
                 m_prompter->acknowledge();
+            // Through the gate, the maintenance command opens its dialog.
+            const bool opens = qstrcmp(name, "m_Action_DataManage") == 0 && !refused
+                               && !answers.contains(QStringLiteral("!"));
+            bool opened = false;
+            if (opens)
+                whenVisible<Tm_DataLibManageDlg>([&opened](Tm_DataLibManageDlg *d) {
+                    opened = true;
+                    d->reject();
+                });
             action(QString::fromLatin1(name))->trigger();
+            QCOMPARE(opened, opens);
 
             QCOMPARE(m_prompter->asked.size(), answers.size() + (refused ? 1 : 0));
             if (!answers.isEmpty()) {
