@@ -81,8 +81,9 @@ QWidget *Tm_Frame_MZCaseSetup::buildHerbPage()
     m_components->setEqual(QStringLiteral("FJSN"), -1);
 
     m_DBGrid_ZY = makeGrid(page, QStringLiteral("m_DBGrid_ZY"), m_herbs);
-    m_DBGrid_ZY->setColumnWidth(0, 110);
-    m_DBGrid_ZY->setColumnWidth(1, 70);
+    int column = 0;
+    for (const int width : {100, 70, 60, 45, 55, 90})
+        m_DBGrid_ZY->setColumnWidth(column++, width);
     m_DBGrid_FJ = makeGrid(page, QStringLiteral("m_DBGrid_FJ"), m_formulas);
     m_DBGrid_FJ->setColumnWidth(0, 110);
     m_DBGrid_FJZC = makeGrid(page, QStringLiteral("m_DBGrid_FJZC"), m_components);

@@ -59,6 +59,8 @@ LibrarySelDlg::LibrarySelDlg(const Setup &setup, const QString &prompt, const QS
     m_Grid->setObjectName(setup.gridName);
     m_Grid->setModel(m_model);
     SetUpRecordGrid(m_Grid);
+    for (int c = 0; c < setup.widths.size(); ++c)
+        m_Grid->setColumnWidth(c, setup.widths.at(c));
     auto *listLabel = new QLabel(setup.listCaption, this);
     listLabel->setBuddy(m_Grid);
 

@@ -37,6 +37,7 @@ public:
         const char *orderColumn = nullptr;
         QList<LibraryModel::Column> columns;
         QList<SearchKind> kinds;
+        QList<int> widths; // of the columns but the last
         int maxLength = 0;      // of the search edit; 0 none
         bool upperCase = true;  // upper-case entry, right-trimmed; else trimmed at both ends
     };

@@ -42,7 +42,9 @@ Tm_RecipeSelDlg::Tm_RecipeSelDlg(QWidget *owner, const QString &prompt, int case
     m_DBGrid_Recipe->setObjectName(QStringLiteral("m_DBGrid_Recipe"));
     m_DBGrid_Recipe->setModel(m_model);
     SetUpRecordGrid(m_DBGrid_Recipe);
-    m_DBGrid_Recipe->setColumnWidth(3, 140);
+    int column = 0;
+    for (const int width : {60, 70, 90, 140, 90, 80})
+        m_DBGrid_Recipe->setColumnWidth(column++, width);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_Panel_Wizard);

@@ -21,6 +21,7 @@ LibrarySelDlg::Setup setup()
                  {QStringLiteral("DW"), QStringLiteral("单位"), F::Text},
                  {QStringLiteral("UnitPrice"), QStringLiteral("单价"), F::Price},
                  {QStringLiteral("Usuage"), QStringLiteral("参考说明"), F::Text}};
+    s.widths = {150, 150, 100, 50, 60};
     s.kinds = {{QStringLiteral("按拼音编码选择药物"), QStringLiteral("拼音选择"), QStringLiteral("PinYin"), false},
                {QStringLiteral("按五笔编码选择药物"), QStringLiteral("五笔选择"), QStringLiteral("WuBi"), false},
                {QStringLiteral("按汉字名称选择药物"), QStringLiteral("药名选择"), QStringLiteral("DrugName"), false}};

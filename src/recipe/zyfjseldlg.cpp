@@ -22,6 +22,7 @@ LibrarySelDlg::Setup setup()
     s.columns = {{QStringLiteral("MC"), QStringLiteral("名称"), F::Text},
                  {QStringLiteral("GY"), QStringLiteral("功用主治"), F::Text},
                  {QStringLiteral("XYSYZ"), QStringLiteral("西医适应症"), F::Text}};
+    s.widths = {110, 300};
     s.kinds = {{QStringLiteral("按拼音检索(&P)"), QStringLiteral("按拼音检索(&I):"), QStringLiteral("PY"), true},
                {QStringLiteral("按功用检索(&G)"), QStringLiteral("按功用检索(&I):"), QStringLiteral("GY"), false},
                {QStringLiteral("按西医适应症检索(&X)"), QStringLiteral("按西医适应症检索(&I):"), QStringLiteral("XYSYZ"), false},

@@ -21,6 +21,7 @@ LibrarySelDlg::Setup setup()
                  {QStringLiteral("DJ"), QStringLiteral("单价"), F::Price},
                  {QStringLiteral("TypeName"), QStringLiteral("所属类别"), F::Text},
                  {QStringLiteral("CKSM"), QStringLiteral("参考说明"), F::Text}};
+    s.widths = {110, 70, 50, 60, 90};
     s.kinds = {{QStringLiteral("按拼音编码选择药物"), QStringLiteral("拼音选择"), QStringLiteral("PY"), false},
                {QStringLiteral("按五笔编码选择药物"), QStringLiteral("五笔选择"), QStringLiteral("WuBi"), false},
                {QStringLiteral("按汉字名称选择药物"), QStringLiteral("药名选择"), QStringLiteral("MC"), false}};
