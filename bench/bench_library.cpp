@@ -145,7 +145,7 @@ Database *database(benchmark::State &state, Dialect dialect)
             if (!d.scratch->ok()) {
                 d.error = d.scratch->error();
             } else {
-                d.db = d.scratch->connection();
+                d.db = d.scratch->connection(dialect == Dialect::SQLite ? QStringLiteral("bench_sqlite") : QStringLiteral("bench_pg"));
                 if (!Schema::ensureMain(d.db, &d.error) || !fill(d.db, &d.error))
                     d.db = QSqlDatabase();
                 else
