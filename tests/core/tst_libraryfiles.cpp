@@ -3,13 +3,16 @@
 // pinyin computed, both encodings, and the built-in starter formulary.
 #include "common/testdb.h"
 #include "core/corestore.h"
+#include "core/casedatamodule.h"
 #include "core/database.h"
+#include "core/demolibrary.h"
 #include "core/gbk.h"
 #include "core/libraryfiles.h"
 #include "core/librarystore.h"
 #include "core/schema.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using LibraryFiles::Kind;
@@ -262,6 +265,34 @@ private slots:
         // A second run leaves filled tables alone.
         QVERIFY(LibraryFiles::loadStarter(db, &error, &skipped, &loaded));
         QVERIFY(!loaded);
+    }
+
+    // The first start fills a new database; the demo gives each department
+    // two to four wards of two to four beds, once.
+    void firstStartAndDemo()
+    {
+        QTemporaryDir dir;
+        QString error;
+        auto module = Tm_CaseDataModule::create(dir.path(), &error);
+        QVERIFY2(module, qPrintable(error));
+        QSqlDatabase db = module->mainDb();
+        LibraryStore store(db);
+        if (!LibraryFiles::embedded(Kind::Drugs).isEmpty())
+            QVERIFY(store.count(LibraryStore::kDrugs) > 0);
+        for (const char *name : {"内科", "外科", "儿科"})
+            QVERIFY(CoreStore(db).ensureSection(QString::fromUtf8(name)) >= 0);
+        QVERIFY2(DemoLibrary::Ensure(&error), qPrintable(error));
+        for (const LibraryStore::Section &s : store.sections()) {
+            QHash<QString, int> wards;
+            for (const LibraryStore::Record &bed : store.beds(s.sectionSN))
+                ++wards[bed.value(QStringLiteral("WardName")).toString()];
+            QVERIFY2(wards.size() >= 2 && wards.size() <= 4, qPrintable(s.name));
+            for (const int beds : std::as_const(wards))
+                QVERIFY(beds >= 2 && beds <= 4);
+        }
+        const int beds = store.count(LibraryStore::kBeds);
+        QVERIFY(DemoLibrary::Ensure(&error));
+        QCOMPARE(store.count(LibraryStore::kBeds), beds);
     }
 };
 
