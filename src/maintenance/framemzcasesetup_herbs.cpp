@@ -85,7 +85,9 @@ QWidget *Tm_Frame_MZCaseSetup::buildHerbPage()
     for (const int width : {100, 70, 60, 45, 55, 90})
         m_DBGrid_ZY->setColumnWidth(column++, width);
     m_DBGrid_FJ = makeGrid(page, QStringLiteral("m_DBGrid_FJ"), m_formulas);
-    m_DBGrid_FJ->setColumnWidth(0, 110);
+    column = 0;
+    for (const int width : {100, 60, 90, 150})
+        m_DBGrid_FJ->setColumnWidth(column++, width);
     m_DBGrid_FJZC = makeGrid(page, QStringLiteral("m_DBGrid_FJZC"), m_components);
     m_DBGrid_FJZC->setContextMenuPolicy(Qt::NoContextMenu);
     m_DBGrid_FJZC->setColumnHidden(3, true);
