@@ -547,6 +547,12 @@ Report load(QSqlDatabase &db, Kind kind, const QByteArray &bytes)
         report.error = why;
         return report;
     }
+    LibraryStore lock(db);
+    if (!lock.lockForLoading()) {
+        Db::rollback(db);
+        report.error = lock.lastError();
+        return report;
+    }
     report = Loader(db, kind).run(bytes);
     if (!report.error.isEmpty() || report.usable() == 0) {
         Db::rollback(db);
@@ -633,6 +639,13 @@ bool loadStarter(QSqlDatabase &db, QString *error, QStringList *skipped, bool *l
         return false;
     }
     LibraryStore store(db);
+    // Two workstations starting on a new server at once: one loads, the other then finds the tables filled.
+    if (!store.lockForLoading()) {
+        Db::rollback(db);
+        if (error)
+            *error = store.lastError();
+        return false;
+    }
     bool any = false;
     for (const Kind kind : {Kind::HerbTypes, Kind::Herbs, Kind::Formulas, Kind::Drugs, Kind::Templates}) {
         const QByteArray bytes = embedded(kind);

@@ -377,6 +377,16 @@ bool LibraryStore::raiseCounter(int kind, int next)
     return true;
 }
 
+bool LibraryStore::lockForLoading()
+{
+    if (Db::dialectOf(m_db) != Dialect::PostgreSQL)
+        return true;
+    QString why;
+    if (!Db::exec(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(80080802)"), &why))
+        return failed(QStringLiteral("无法锁定"), why);
+    return true;
+}
+
 bool LibraryStore::syncAutoKey(const char *table)
 {
     if (Db::dialectOf(m_db) != Dialect::PostgreSQL)

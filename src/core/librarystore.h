@@ -81,6 +81,9 @@ public:
     bool update(const char *table, const Record &record);
     // Raises serial counter `kind` to at least `next`.
     bool raiseCounter(int kind, int next);
+    // Inside a write transaction: waits for any other workstation loading
+    // libraries at the same moment (PostgreSQL; SQLite's write lock does it).
+    bool lockForLoading();
     // Moves an autoincrement key past the keys written explicitly (PostgreSQL's identity).
     bool syncAutoKey(const char *table);
 
