@@ -10,6 +10,7 @@
 #include "case/democases.h"
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
+#include "core/demolibrary.h"
 #include "core/singleinstance.h"
 #include "ui/prompter.h"
 
@@ -70,7 +71,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (parser.isSet(demo)) {
-        if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error)) {
+        if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error) || !DemoLibrary::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

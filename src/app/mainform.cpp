@@ -9,6 +9,7 @@
 #include "core/jpegcodec.h"
 #include "core/rights.h"
 #include "core/settings.h"
+#include "maintenance/datalibmanagedlg.h"
 #include "staff/sectionandusersetup.h"
 #include "staff/userloginoutdatadlg.h"
 #include "ui/caserequests.h"
@@ -460,7 +461,8 @@ void TMainForm::createActions()
     connect(m_Action_DataManage, &QAction::triggered, this, [this] {
         if (!passAdminGate())
             return;
-        // Tm_DataLibManageDlg
+        Tm_DataLibManageDlg dialog(this);
+        dialog.exec();
     });
 
     m_Action_SectionAndUserSetup =

@@ -1,13 +1,19 @@
 #include "app/shelllaunchers.h"
 
 #include "case/launchers.h"
+#include "recipe/recipeseldlg.h"
+#include "recipe/zyfjseldlg.h"
+#include "recipe/zytypeseldlg.h"
 #include "staff/sectionanduserseldlg.h"
 
 void InstallShellLaunchers()
 {
-    // The formula, herb-category and prescription pickers, the certificates and
-    // the advisor join here as their subsystems arrive; until then they answer cancel.
+    // The certificates, the advisor and the fee statement join here as their
+    // subsystems arrive; until then they answer cancel.
     Launchers::Hooks hooks;
+    hooks.selectFormula = RunSelectFormula;
+    hooks.selectHerbType = RunSelectHerbType;
+    hooks.selectRecipe = RunSelectRecipe;
     hooks.selectSectionOrUser = SelectSectionOrUserDialog;
-    Launchers::install(hooks);
+    Launchers::install(std::move(hooks));
 }

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/icd10catalogue.h"
 #include "core/icd10store.h"
+#include "core/libraryfiles.h"
 #include "core/pinyin.h"
 #include "core/schema.h"
 
@@ -30,7 +31,10 @@ const char *const kUsage =
     "                                        list logins and logouts as CSV, newest first\n"
     "       zyblctl [--udl FILE] reset-password NAME\n"
     "                                        set an operator's password (typed twice on stdin)\n"
-    "                                        and lift a lock-out\n";
+    "                                        and lift a lock-out\n"
+    "       zyblctl import-library KIND FILE load a library from a CSV file (UTF-8 or GBK, header row)\n"
+    "       zyblctl export-library KIND      print a library as CSV\n"
+    "                                        KIND: drugs, herbs, herb-types, formulas, templates, beds\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -52,7 +56,22 @@ int initCommand(const QString &udlPath)
         printLine(stderr, QStringLiteral("zyblctl: ") + error);
         return 1;
     }
+    // Empty library tables get the starter formulary.
+    QStringList skipped;
+    bool loaded = false;
+    bool starterOk = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(mainName, false);
+        starterOk = LibraryFiles::loadStarter(db, &error, &skipped, &loaded);
+    }
     Db::close(mainName);
+    for (const QString &line : std::as_const(skipped))
+        printLine(stderr, line);
+    if (!starterOk) {
+        printLine(stderr, QStringLiteral("zyblctl: starter libraries: ") + error);
+        return 1;
+    }
+    changed = changed || loaded;
     printLine(stdout, QStringLiteral("%1: %2 (schema version %3)")
                           .arg(link.config.describe(), changed ? QStringLiteral("created or upgraded") : QStringLiteral("up to date"))
                           .arg(Schema::currentVersion()));
@@ -68,6 +87,90 @@ int initCommand(const QString &udlPath)
                           .arg(QDir(dir).filePath(Tm_CaseDataModule::kIcd10File),
                                changed ? QStringLiteral("created or filled") : QStringLiteral("up to date"))
                           .arg(codes));
+    return 0;
+}
+
+// The main database of the current folder (or --udl), opened and brought up to date.
+bool openLibraryDb(const QString &udlPath, const QString &name)
+{
+    const DataLink link = Tm_CaseDataModule::resolveMain(QDir::currentPath(), udlPath);
+    if (!link.ok) {
+        printLine(stderr, QStringLiteral("zyblctl: ") + link.error);
+        return false;
+    }
+    QString error;
+    if (!Tm_CaseDataModule::openMain(link.config, name, true, &error)) {
+        printLine(stderr, QStringLiteral("zyblctl: ") + error);
+        return false;
+    }
+    return true;
+}
+
+int importLibraryCommand(const QString &udlPath, const QString &kindName, const QString &path)
+{
+    LibraryFiles::Kind kind;
+    if (!LibraryFiles::kindFromName(kindName, &kind)) {
+        printLine(stderr, QStringLiteral("zyblctl: unknown library %1 (one of %2)")
+                              .arg(kindName, LibraryFiles::kindNames().join(QStringLiteral(", "))));
+        return 1;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printLine(stderr, QStringLiteral("zyblctl: cannot read %1: %2").arg(path, file.errorString()));
+        return 2;
+    }
+    const QByteArray bytes = file.readAll();
+    const QString name = QStringLiteral("zyblctl_library");
+    if (!openLibraryDb(udlPath, name))
+        return 1;
+    LibraryFiles::Report report;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        report = LibraryFiles::load(db, kind, bytes);
+    }
+    Db::close(name);
+    for (const LibraryFiles::Skip &skip : report.skipped)
+        printLine(stderr, QStringLiteral("line %1: %2").arg(skip.line).arg(skip.reason));
+    if (!report.error.isEmpty()) {
+        printLine(stderr, QStringLiteral("zyblctl: %1: %2; the library is unchanged").arg(path, report.error));
+        return 1;
+    }
+    if (report.usable() == 0) {
+        printLine(stderr, QStringLiteral("zyblctl: %1 holds no usable line; the library is unchanged").arg(path));
+        return 1;
+    }
+    printLine(stdout, QStringLiteral("%1: added %2, updated %3, unchanged %4, skipped %5 lines")
+                          .arg(kindName)
+                          .arg(report.added)
+                          .arg(report.updated)
+                          .arg(report.unchanged)
+                          .arg(report.skipped.size()));
+    return 0;
+}
+
+int exportLibraryCommand(const QString &udlPath, const QString &kindName)
+{
+    LibraryFiles::Kind kind;
+    if (!LibraryFiles::kindFromName(kindName, &kind)) {
+        printLine(stderr, QStringLiteral("zyblctl: unknown library %1 (one of %2)")
+                              .arg(kindName, LibraryFiles::kindNames().join(QStringLiteral(", "))));
+        return 1;
+    }
+    const QString name = QStringLiteral("zyblctl_library");
+    if (!openLibraryDb(udlPath, name))
+        return 1;
+    QString error;
+    QByteArray csv;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        csv = LibraryFiles::exportCsv(db, kind, &error);
+    }
+    Db::close(name);
+    if (csv.isEmpty()) {
+        printLine(stderr, QStringLiteral("zyblctl: ") + error);
+        return 1;
+    }
+    std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
     return 0;
 }
 
@@ -141,6 +244,10 @@ int main(int argc, char *argv[])
             std::printf("%s\n", GetPinYinInitials(text).toUtf8().constData());
         return 0;
     }
+    if (command == QLatin1String("import-library") && args.size() == 2)
+        return importLibraryCommand(udlPath, args.at(0), QDir::current().absoluteFilePath(args.at(1)));
+    if (command == QLatin1String("export-library") && args.size() == 1)
+        return exportLibraryCommand(udlPath, args.at(0));
     if (command == QLatin1String("import-icd10") && args.size() == 1)
         return importIcd10Command(QDir::current().absoluteFilePath(args.first()));
     if (command == QLatin1String("operators") && args.isEmpty())

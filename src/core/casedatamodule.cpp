@@ -6,6 +6,7 @@
 #include "core/icd10catalogue.h"
 #include "core/icd10store.h"
 #include "core/jpegcodec.h"
+#include "core/libraryfiles.h"
 #include "core/loginstore.h"
 #include "core/schema.h"
 
@@ -95,7 +96,11 @@ bool Tm_CaseDataModule::openMain(const DbConfig &config, const QString &connecti
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        const bool isNewSchema = Schema::storedVersion(db) == 0;
         ok = Schema::ensureMain(db, &why, changed);
+        // A database created now starts with the built-in starter formulary.
+        if (ok && isNewSchema)
+            ok = LibraryFiles::loadStarter(db, &why);
     }
     if (ok)
         return true;

@@ -15,7 +15,9 @@ using T = Type;
 // Version 1: the tables as the system first shipped them.
 // Version 2: GLOBAL_UserLib.Password holds a password hash (128 characters).
 // Version 3: two covering indexes on the case table for the case list.
-constexpr int kCurrentVersion = 4;
+// Version 4: ZYBL_LoginLockout.
+// Version 5: the library pickers' orders (search column, key) as indexes.
+constexpr int kCurrentVersion = 5;
 const char *const kVersionTable = "ZYBL_SchemaVersion";
 
 // The case list walks these in its order (a department's cases, or everyone's)
@@ -25,6 +27,17 @@ const std::vector<const char *> kCaseListIndex = {"SectionSN", "PinYinName", "Pa
                                                   "WuBi", "PatientID", "MainDiagnose"};
 const std::vector<const char *> kCaseSearchIndex = {"PinYinName", "PatientName", "CaseSN", "SectionSN", "HasOuted",
                                                     "WuBi", "PatientID", "MainDiagnose"};
+
+// The library lists and pickers read one page at a time in (search column,
+// key) order; these indexes hand them that order without sorting the table.
+struct OrderIndex { const char *table; std::vector<const char *> columns; };
+const std::vector<OrderIndex> kLibraryOrderIndexes = {
+    {"RECIPE_YP_DrugLibrary", {"PinYin", "DrugSN"}}, {"RECIPE_YP_DrugLibrary", {"WuBi", "DrugSN"}},
+    {"RECIPE_YP_DrugLibrary", {"DrugName", "DrugSN"}}, {"RECIPE_YP_ZYLibrary", {"PY", "DrugSN"}},
+    {"RECIPE_YP_ZYLibrary", {"WuBi", "DrugSN"}}, {"RECIPE_YP_ZYLibrary", {"MC", "DrugSN"}},
+    {"RECIPE_YP_FJLibrary", {"PY", "RecordSN"}}, {"RECIPE_YP_FJLibrary", {"WuBi", "RecordSN"}},
+    {"RECIPE_YP_FJLibrary", {"MC", "RecordSN"}},
+};
 
 std::vector<Table> buildMainTables()
 {
@@ -118,14 +131,14 @@ std::vector<Table> buildMainTables()
         {"DrugSN", T::Int32}, {"DrugName", T::Text, 50}, {"PinYin", T::Text, 5}, {"WuBi", T::Text, 10},
         {"Latin", T::Text, 50}, {"GG", T::Text, 50}, {"DW", T::Text, 20}, {"UnitPrice", T::Double},
         {"Usuage", T::Memo}, {"Inhibit", T::Memo}, {"BookMark", T::Memo}, {"Memo", T::Memo},
-    }, {{"PinYin"}, {"WuBi"}, {"DrugName"}}, {}});
+    }, {{"PinYin"}, {"WuBi"}, {"DrugName"}, {"PinYin", "DrugSN"}, {"WuBi", "DrugSN"}, {"DrugName", "DrugSN"}}, {}});
 
     t.push_back({"RECIPE_YP_ZYLibrary", "DrugSN", {
         {"DrugSN", T::Int32}, {"MC", T::Text, 50}, {"PY", T::Text, 10}, {"WuBi", T::Text, 10}, {"DJ", T::Double},
         {"DW", T::Text, 50}, {"GG", T::Text, 50}, {"TypeSN", T::Int32}, {"TypeName", T::Text, 50},
         {"QTMC", T::Text, 250}, {"XWGJ", T::Text, 250}, {"ZYCD", T::Text, 50}, {"GX", T::Memo},
         {"XYSYZ", T::Memo}, {"YF", T::Memo}, {"ZYSX", T::Memo}, {"BookMark", T::Memo}, {"CKSM", T::Memo},
-    }, {{"PY"}, {"WuBi"}, {"MC"}, {"TypeSN"}}, {}});
+    }, {{"PY"}, {"WuBi"}, {"MC"}, {"TypeSN"}, {"PY", "DrugSN"}, {"WuBi", "DrugSN"}, {"MC", "DrugSN"}}, {}});
 
     t.push_back({"RECIPE_YP_ZYTypeLibrary", "RecordSN", {
         {"RecordSN", T::AutoKey}, {"Name", T::Text, 50}, {"Memo", T::Text, 250},
@@ -135,7 +148,7 @@ std::vector<Table> buildMainTables()
         {"RecordSN", T::Int32}, {"MC", T::Text, 50}, {"PY", T::Text, 10}, {"WuBi", T::Text, 10},
         {"GY", T::Memo}, {"GX", T::Memo}, {"XYSYZ", T::Memo}, {"YF", T::Memo}, {"ZYSX", T::Memo},
         {"BookMark", T::Memo}, {"CKSM", T::Memo},
-    }, {{"PY"}, {"WuBi"}, {"MC"}}, {}});
+    }, {{"PY"}, {"WuBi"}, {"MC"}, {"PY", "RecordSN"}, {"WuBi", "RecordSN"}, {"MC", "RecordSN"}}, {}});
 
     t.push_back({"RECIPE_YP_FJZCItemLibrary", "RecordSN", {
         {"RecordSN", T::AutoKey}, {"FJSN", T::Int32}, {"ZYSN", T::Int32}, {"ZYName", T::Text, 50},
@@ -385,9 +398,18 @@ bool addLoginLockout(const QSqlDatabase &db, QString *error)
     return createTable(db, tableNamed("ZYBL_LoginLockout"), error);
 }
 
+bool addLibraryOrderIndexes(const QSqlDatabase &db, QString *error)
+{
+    for (const OrderIndex &index : kLibraryOrderIndexes) {
+        if (!run(db, indexStatement(index.table, index.columns, false), error))
+            return false;
+    }
+    return true;
+}
+
 // Forward-only upgrades: kUpgrades[i] takes a database from version i + 1 to i + 2.
 using Upgrade = bool (*)(const QSqlDatabase &, QString *);
-const std::vector<Upgrade> kUpgrades = {widenPassword, addCaseListIndexes, addLoginLockout};
+const std::vector<Upgrade> kUpgrades = {widenPassword, addCaseListIndexes, addLoginLockout, addLibraryOrderIndexes};
 
 bool lockForSchema(QSqlDatabase &db, QString *error)
 {

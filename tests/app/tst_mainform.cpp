@@ -11,12 +11,14 @@
 #include "core/jpegcodec.h"
 #include "core/rights.h"
 #include "core/settings.h"
+#include "maintenance/datalibmanagedlg.h"
 #include "ui/caserequests.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -518,14 +520,16 @@ private slots:
             }
             if (refused)
                 m_prompter->acknowledge();
+            // Through the gate, each command opens its screen.
+            const bool passes = !refused && !answers.contains(QStringLiteral("!"));
+            const QHash<QString, QString> screens = {{"m_Action_DataManage", "Tm_DataLibManageDlg"},
+                                                     {"m_Action_SectionAndUserSetup", "Tm_SectionAndUserSetup"},
+                                                     {"m_Action_ZYFeeSetup", "Tm_ZYFeeSetupDlg"}};
             QString opened;
             closeModalWhenShown(&opened);
             action(QString::fromLatin1(name))->trigger();
             QCoreApplication::processEvents();
-            if (!refused && !answers.contains(QStringLiteral("!")) && qstrcmp(name, "m_Action_SectionAndUserSetup") == 0)
-                QCOMPARE(opened, QStringLiteral("Tm_SectionAndUserSetup"));
-            if (refused)
-                QVERIFY(opened.isEmpty());
+            QCOMPARE(opened, passes ? screens.value(QString::fromLatin1(name)) : QString());
 
             QCOMPARE(m_prompter->asked.size(), answers.size() + (refused ? 1 : 0));
             if (!answers.isEmpty()) {

@@ -192,6 +192,60 @@ private slots:
         QCOMPARE(nameOf(dir.path(), QStringLiteral("I10")), QStringLiteral("原发性高血压"));
     }
 
+    // The starter formulary is there after init; export then import changes
+    // nothing; skipped lines are named; a file without a usable line changes nothing.
+    void libraries()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(zyblctl(dir.path(), {QStringLiteral("init")}).status, 0);
+        const Run formulas = zyblctl(dir.path(), {QStringLiteral("export-library"), QStringLiteral("formulas")});
+        QCOMPARE(formulas.status, 0);
+        QVERIFY(formulas.out.startsWith(QStringLiteral("RecordSN,MC,PY,WuBi,GY,GX,XYSYZ,YF,ZYSX,CKSM,Components\r\n")));
+        bool found = false;
+        for (const QString &line : formulas.out.split(QStringLiteral("\r\n"))) {
+            if (line.contains(QStringLiteral(",麻黄汤,"))) {
+                found = true;
+                QVERIFY2(line.endsWith(QStringLiteral(",麻黄:9:克;桂枝:6:克;杏仁:6:克;炙甘草:3:克")), qPrintable(line));
+            }
+        }
+        QVERIFY(found);
+
+        for (const char *kind : {"drugs", "herbs", "herb-types", "formulas", "templates", "beds"}) {
+            const Run out = zyblctl(dir.path(), {QStringLiteral("export-library"), QString::fromLatin1(kind)});
+            QCOMPARE(out.status, 0);
+            if (qstrcmp(kind, "beds") == 0)
+                continue; // no department has beds yet: the header alone, nothing to load
+            writeFile(dir.filePath(QStringLiteral("lib.csv")), out.out.toUtf8());
+            const Run in = zyblctl(dir.path(), {QStringLiteral("import-library"), QString::fromLatin1(kind), QStringLiteral("lib.csv")});
+            QCOMPARE(in.status, 0);
+            QCOMPARE(in.err, QString());
+            QVERIFY2(in.out.contains(QStringLiteral("added 0, updated 0, unchanged ")), qPrintable(in.out));
+            QCOMPARE(zyblctl(dir.path(), {QStringLiteral("export-library"), QString::fromLatin1(kind)}).out, out.out);
+        }
+
+        // GBK, a long name whose pinyin is cut, a price that is no number.
+        writeFile(dir.filePath(QStringLiteral("drugs.csv")),
+                  Gbk::fromUnicode(QStringLiteral("DrugSN,DrugName,PinYin,WuBi,Latin,GG,DW,UnitPrice,Usuage,Inhibit,Memo\r\n"
+                                                  ",复方氨基比林注射液,,,,2ml,支,1.2,,,\r\n"
+                                                  ",无效药,,,,,,inf,,,\r\n")));
+        const Run drugs = zyblctl(dir.path(), {QStringLiteral("import-library"), QStringLiteral("drugs"), QStringLiteral("drugs.csv")});
+        QCOMPARE(drugs.status, 0);
+        QCOMPARE(drugs.err, QStringLiteral("line 3: UnitPrice is not a positive finite number: inf\n"));
+        QCOMPARE(drugs.out, QStringLiteral("drugs: added 1, updated 0, unchanged 0, skipped 1 lines\n"));
+        QVERIFY(zyblctl(dir.path(), {QStringLiteral("export-library"), QStringLiteral("drugs")})
+                    .out.contains(QStringLiteral(",复方氨基比林注射液,FFAJB,")));
+
+        writeFile(dir.filePath(QStringLiteral("bad.csv")),
+                  QByteArray("RecordSN,MC,PY,WuBi,GY,GX,XYSYZ,YF,ZYSX,CKSM,Components\n,甲方,,,,,,,,,无此药:9:克\n"));
+        const QByteArray before = contentDigest(dir.filePath(QStringLiteral("zybl.db")));
+        const Run bad = zyblctl(dir.path(), {QStringLiteral("import-library"), QStringLiteral("formulas"), QStringLiteral("bad.csv")});
+        QCOMPARE(bad.status, 1);
+        QVERIFY(bad.err.startsWith(QStringLiteral("line 2: unknown herb in a formula: 无此药\n")));
+        QCOMPARE(contentDigest(dir.filePath(QStringLiteral("zybl.db"))), before);
+        QCOMPARE(zyblctl(dir.path(), {QStringLiteral("import-library"), QStringLiteral("pills"), QStringLiteral("bad.csv")}).status, 1);
+        QCOMPARE(zyblctl(dir.path(), {QStringLiteral("import-library"), QStringLiteral("drugs"), QStringLiteral("none.csv")}).status, 2);
+    }
+
     void initOnDataLinkFile()
     {
         QTemporaryDir dir;

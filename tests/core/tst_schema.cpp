@@ -71,6 +71,23 @@ bool insertText(QSqlDatabase &db, const QString &table, const QString &column, c
 } // namespace
 
 // The case table's indexes that lead with the list's columns, by name.
+// Indexes on two columns of the drug, herb and formula tables: the lists' orders.
+static QStringList libraryOrderIndexes(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(Db::dialectOf(db) == Dialect::PostgreSQL
+               ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename LIKE 'RECIPE\\_YP\\_%'")
+               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name LIKE 'RECIPE_YP_%'"));
+    QStringList names;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (name.endsWith(QStringLiteral("_DrugSN")) || name.endsWith(QStringLiteral("_RecordSN")))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
 static QStringList caseListIndexes(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
@@ -315,6 +332,11 @@ private slots:
             QVERIFY(Db::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(index), &error));
         // Nor the login lock-out of version 4.
         QVERIFY(Db::exec(db, QStringLiteral("DROP TABLE \"ZYBL_LoginLockout\""), &error));
+        // Nor the library order indexes of version 5.
+        const QStringList libraryOrder = libraryOrderIndexes(db);
+        QCOMPARE(libraryOrder.size(), 9);
+        for (const QString &index : libraryOrder)
+            QVERIFY(Db::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(index), &error));
         QVERIFY(Db::exec(db, QStringLiteral("UPDATE \"ZYBL_SchemaVersion\" SET \"Version\" = 1"), &error));
         QVERIFY(Db::exec(db, QStringLiteral("INSERT INTO \"GLOBAL_UserLib\" (\"UserName\", \"Password\", \"GroupSN\") "
                                             "VALUES ('王医生', '1234567890', 8)"), &error));
@@ -325,6 +347,7 @@ private slots:
         QVERIFY(changed);
         QCOMPARE(Schema::storedVersion(db), Schema::currentVersion());
         QCOMPARE(caseListIndexes(db), covering);
+        QCOMPARE(libraryOrderIndexes(db), libraryOrder);
         QVERIFY(Schema::tableExists(db, QStringLiteral("ZYBL_LoginLockout")));
         QVERIFY(insertText(db, QStringLiteral("GLOBAL_UserLib"), QStringLiteral("Password"), QString(128, QLatin1Char('p'))));
         QVERIFY(!insertText(db, QStringLiteral("GLOBAL_UserLib"), QStringLiteral("Password"), QString(129, QLatin1Char('p'))));

@@ -56,6 +56,12 @@ struct Module {
                               .arg(scratch.config().host).arg(scratch.config().port)
                               .arg(scratch.config().database, scratch.config().user).toUtf8());
         }
+        // The schema is there before the data module opens the database, so
+        // that the services start from empty libraries and counters at 0
+        // rather than after the starter formulary of a first start.
+        QSqlDatabase db = scratch.connection(QStringLiteral("setup"));
+        if (!Schema::ensureMain(db, &error))
+            return;
         module = Tm_CaseDataModule::create(scratch.dir(), &error);
     }
     TestDb::Scratch scratch;
