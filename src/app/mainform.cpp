@@ -17,6 +17,7 @@
 #include "ui/prompter.h"
 #include "ui/statuspanels.h"
 #include "ward/inouthospitalregisterdlg.h"
+#include "ward/zyfeesetupdlg.h"
 
 #include <QAudioOutput>
 #include <QButtonGroup>
@@ -480,7 +481,8 @@ void TMainForm::createActions()
     connect(m_Action_ZYFeeSetup, &QAction::triggered, this, [this] {
         if (!passAdminGate())
             return;
-        // Tm_ZYFeeSetupDlg
+        Tm_ZYFeeSetupDlg dialog(this);
+        dialog.exec();
     });
 
     m_Action_UserLoginoutData = makeAction("m_Action_UserLoginoutData", QStringLiteral("查阅用户登陆操作情况"),
