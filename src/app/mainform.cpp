@@ -17,6 +17,7 @@
 #include "ui/prompter.h"
 #include "ui/statuspanels.h"
 #include "ward/inouthospitalregisterdlg.h"
+#include "ward/patientgetbedanddoctor.h"
 #include "ward/zyfeesetupdlg.h"
 
 #include <QAudioOutput>
@@ -379,7 +380,8 @@ void TMainForm::createActions()
     connect(m_Action_PatientGetBedAndDoctor, &QAction::triggered, this, [this] {
         if (!hasRight(Rights::AssignBedAndStaff, QStringLiteral("你没有执行设置主管医师等的权限,请联系管理员!")))
             return;
-        // Tm_PatientGetBedAndDoctor
+        Tm_PatientGetBedAndDoctor dialog(m_session->user(), this);
+        dialog.exec();
     });
 
     m_Action_RecipeTotal = makeAction("m_Action_RecipeTotal", QStringLiteral("处方及用药查询统计(&R)"),

@@ -204,6 +204,48 @@ bool CaseStore::DischargeCase(int caseSN, const QDateTime &when)
     return changedOneRow(q);
 }
 
+QList<WardPatient> CaseStore::WardPatients(int sectionSN, bool *ok)
+{
+    QList<WardPatient> list;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT c.\"CaseSN\", c.\"PatientName\", c.\"PatientSex\", c.\"MainDiagnose\", c.\"BedNoSN\", b.\"BedName\", "
+        "d.\"UserName\", n.\"UserName\" FROM \"ZYBL_CaseLibrary\" c "
+        "LEFT JOIN \"ZYBL_WardBedLibrary\" b ON b.\"RecordSN\" = c.\"BedNoSN\" "
+        "LEFT JOIN \"GLOBAL_UserLib\" d ON d.\"RecordSN\" = c.\"OwnDoctorSN\" "
+        "LEFT JOIN \"GLOBAL_UserLib\" n ON n.\"RecordSN\" = c.\"OwnNurseSN\" "
+        "WHERE c.\"HasOuted\" = 0 AND c.\"SectionSN\" = :SQLSectionSN ORDER BY c.\"BedNoSN\", c.\"CaseSN\""));
+    q.bindValue(QStringLiteral(":SQLSectionSN"), sectionSN);
+    const bool done = q.exec();
+    while (done && q.next()) {
+        WardPatient p;
+        p.caseSN = q.value(0).toInt();
+        p.patientName = q.value(1).toString().trimmed();
+        p.patientSex = q.value(2).toString().trimmed();
+        p.mainDiagnose = q.value(3).toString();
+        p.bedSN = q.value(4).isNull() ? -1 : q.value(4).toInt();
+        p.bedName = q.value(5).toString().trimmed();
+        p.doctorName = q.value(6).toString().trimmed();
+        p.nurseName = q.value(7).toString().trimmed();
+        list << p;
+    }
+    if (ok)
+        *ok = done;
+    return list;
+}
+
+bool CaseStore::Assign(int caseSN, Assignment what, int sn)
+{
+    const char *column = what == Assignment::Bed ? "BedNoSN" : what == Assignment::Doctor ? "OwnDoctorSN" : "OwnNurseSN";
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE \"ZYBL_CaseLibrary\" SET %1 = :SQLValue WHERE \"CaseSN\" = :SQLCaseSN AND \"HasOuted\" = 0")
+                  .arg(Db::quoted(QString::fromLatin1(column))));
+    q.bindValue(QStringLiteral(":SQLValue"), sn);
+    q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
+    return changedOneRow(q);
+}
+
 bool CaseStore::ReadAdmittedCase(int caseSN, AdmittedCase *a)
 {
     QSqlQuery q(m_db);

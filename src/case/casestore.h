@@ -62,6 +62,18 @@ struct AdmittedCase {
     bool hasOuted = false;
 };
 
+// A patient in hospital as the ward's assignment list shows it.
+struct WardPatient {
+    int caseSN = -1;
+    QString patientName;
+    QString patientSex;
+    QString mainDiagnose;
+    int bedSN = -1;
+    QString bedName;
+    QString doctorName;
+    QString nurseName;
+};
+
 // Which cases the case list shows. Without a quick-search text: the cases in
 // hospital (or discharged) of a department (-1 all). With one: the cases of
 // that department whose column of the chosen kind contains the text, in
@@ -109,6 +121,14 @@ public:
 
     // Discharges a case in hospital at `when`.
     bool DischargeCase(int caseSN, const QDateTime &when);
+
+    // The patients in hospital of a department, by bed number (none first),
+    // with the names of their bed, doctor and nurse.
+    QList<WardPatient> WardPatients(int sectionSN, bool *ok = nullptr);
+    // Gives a patient in hospital a bed, an attending doctor or nurse; false
+    // when the patient was discharged meanwhile (or the write failed).
+    enum class Assignment { Bed, Doctor, Nurse };
+    bool Assign(int caseSN, Assignment what, int sn);
 
     // The admission desk's view of a case; false when there is none.
     bool ReadAdmittedCase(int caseSN, AdmittedCase *admitted);

@@ -719,8 +719,10 @@ QList<LibraryStore::Record> LibraryStore::beds(int sectionSN)
     list.table = kBeds;
     list.columns = {QStringLiteral("SectionSN"), QStringLiteral("WardName"), QStringLiteral("BedName"),
                     QStringLiteral("Memo")};
-    list.equalColumn = QStringLiteral("SectionSN");
-    list.equalValue = sectionSN;
+    if (sectionSN != -1) { // -1: the beds of every department
+        list.equalColumn = QStringLiteral("SectionSN");
+        list.equalValue = sectionSN;
+    }
     return rows(list, 0, INT_MAX);
 }
 

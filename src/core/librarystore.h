@@ -132,6 +132,7 @@ public:
         QString name;
     };
     QList<Section> sections();
+    // The beds of a department, or of every department for -1.
     QList<Record> beds(int sectionSN);
     int addBed(int sectionSN, const QString &bedName, const QString &wardName, const QString &memo);
     // Refused while a patient in hospital holds the bed.

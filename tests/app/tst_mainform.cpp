@@ -417,6 +417,8 @@ private slots:
             QCOMPARE(opened, QStringLiteral("Tm_UserLoginoutDataDlg"));
         if (action == QLatin1String("m_Action_CRYDJ"))
             QCOMPARE(opened, QStringLiteral("Tm_InOutHospitalRegisterDlg"));
+        if (action == QLatin1String("m_Action_PatientGetBedAndDoctor"))
+            QCOMPARE(opened, QStringLiteral("Tm_PatientGetBedAndDoctor"));
         QCOMPARE(finderRuns, action == QLatin1String("m_Action_ZYSF") ? 1 : 0);
     }
 
