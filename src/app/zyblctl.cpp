@@ -4,6 +4,7 @@
 #include "app/staffcommands.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
+#include "core/feefiles.h"
 #include "core/icd10catalogue.h"
 #include "core/icd10store.h"
 #include "core/libraryfiles.h"
@@ -34,7 +35,7 @@ const char *const kUsage =
     "                                        and lift a lock-out\n"
     "       zyblctl import-library KIND FILE load a library from a CSV file (UTF-8 or GBK, header row)\n"
     "       zyblctl export-library KIND      print a library as CSV\n"
-    "                                        KIND: drugs, herbs, herb-types, formulas, templates, beds\n";
+    "                                        KIND: drugs, herbs, herb-types, formulas, templates, beds, fees\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -108,10 +109,11 @@ bool openLibraryDb(const QString &udlPath, const QString &name)
 
 int importLibraryCommand(const QString &udlPath, const QString &kindName, const QString &path)
 {
-    LibraryFiles::Kind kind;
-    if (!LibraryFiles::kindFromName(kindName, &kind)) {
+    const bool fees = kindName == QLatin1String("fees");
+    LibraryFiles::Kind kind = LibraryFiles::Kind::Drugs;
+    if (!fees && !LibraryFiles::kindFromName(kindName, &kind)) {
         printLine(stderr, QStringLiteral("zyblctl: unknown library %1 (one of %2)")
-                              .arg(kindName, LibraryFiles::kindNames().join(QStringLiteral(", "))));
+                              .arg(kindName, (LibraryFiles::kindNames() << QStringLiteral("fees")).join(QStringLiteral(", "))));
         return 1;
     }
     QFile file(path);
@@ -126,7 +128,7 @@ int importLibraryCommand(const QString &udlPath, const QString &kindName, const 
     LibraryFiles::Report report;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        report = LibraryFiles::load(db, kind, bytes);
+        report = fees ? FeeFiles::load(db, bytes) : LibraryFiles::load(db, kind, bytes);
     }
     Db::close(name);
     for (const LibraryFiles::Skip &skip : report.skipped)
@@ -150,10 +152,11 @@ int importLibraryCommand(const QString &udlPath, const QString &kindName, const 
 
 int exportLibraryCommand(const QString &udlPath, const QString &kindName)
 {
-    LibraryFiles::Kind kind;
-    if (!LibraryFiles::kindFromName(kindName, &kind)) {
+    const bool fees = kindName == QLatin1String("fees");
+    LibraryFiles::Kind kind = LibraryFiles::Kind::Drugs;
+    if (!fees && !LibraryFiles::kindFromName(kindName, &kind)) {
         printLine(stderr, QStringLiteral("zyblctl: unknown library %1 (one of %2)")
-                              .arg(kindName, LibraryFiles::kindNames().join(QStringLiteral(", "))));
+                              .arg(kindName, (LibraryFiles::kindNames() << QStringLiteral("fees")).join(QStringLiteral(", "))));
         return 1;
     }
     const QString name = QStringLiteral("zyblctl_library");
@@ -163,7 +166,7 @@ int exportLibraryCommand(const QString &udlPath, const QString &kindName)
     QByteArray csv;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        csv = LibraryFiles::exportCsv(db, kind, &error);
+        csv = fees ? FeeFiles::exportCsv(db, &error) : LibraryFiles::exportCsv(db, kind, &error);
     }
     Db::close(name);
     if (csv.isEmpty()) {

@@ -1,6 +1,76 @@
 #include "core/csv.h"
 
+#include "core/gbk.h"
+
+#include <QStringDecoder>
+
 namespace Csv {
+
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    return Gbk::toUnicode(bytes);
+}
+
+QList<Record> read(const QString &text)
+{
+    QList<Record> records;
+    int line = 1;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        Record record{line, {}, true};
+        QString field;
+        bool quoted = false;
+        bool wasQuoted = false;
+        for (;;) {
+            if (i >= n) {
+                record.ok = !quoted;
+                break;
+            }
+            const QChar c = text.at(i++);
+            if (quoted) {
+                if (c == QLatin1Char('"')) {
+                    if (i < n && text.at(i) == QLatin1Char('"')) {
+                        field += c;
+                        ++i;
+                    } else {
+                        quoted = false;
+                    }
+                } else {
+                    if (c == QLatin1Char('\n'))
+                        ++line;
+                    field += c;
+                }
+            } else if (c == QLatin1Char(',')) {
+                record.fields << field;
+                field.clear();
+                wasQuoted = false;
+            } else if (c == QLatin1Char('\n')) {
+                ++line;
+                break;
+            } else if (c == QLatin1Char('\r')) {
+                continue;
+            } else if (c == QLatin1Char('"') && !wasQuoted && field.trimmed().isEmpty()) {
+                field.clear();
+                quoted = true;
+                wasQuoted = true;
+            } else {
+                field += c;
+            }
+        }
+        record.fields << field;
+        bool blank = true;
+        for (const QString &f : std::as_const(record.fields))
+            blank = blank && f.trimmed().isEmpty();
+        if (!blank || !record.ok)
+            records << record;
+    }
+    return records;
+}
 
 QString field(const QString &value)
 {

@@ -128,6 +128,30 @@ int FeeStore::addItem(const Item &item, QString *error)
     return q.value(0).toInt();
 }
 
+bool FeeStore::updateItem(const Item &item, QString *error)
+{
+    if (!std::isfinite(item.fee) || item.fee <= 0) {
+        if (error)
+            *error = QStringLiteral("你输入二级收费金额必须大于0!");
+        return false;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE \"ZYBL_Fee2LevelLibrary\" SET \"PinYin\" = :SQLPinYin, \"Fee\" = :SQLFee, \"Unit\" = :SQLUnit, "
+                             "\"InsureLevel\" = :SQLInsure WHERE \"RecordSN\" = :SQLKey"));
+    q.bindValue(QStringLiteral(":SQLPinYin"), pinYinCode(item.pinYin));
+    q.bindValue(QStringLiteral(":SQLFee"), item.fee);
+    q.bindValue(QStringLiteral(":SQLUnit"), item.unit.trimmed());
+    q.bindValue(QStringLiteral(":SQLInsure"), item.insureLevel);
+    q.bindValue(QStringLiteral(":SQLKey"), item.sn);
+    QString why;
+    if (!Db::exec(q, &why) || q.numRowsAffected() != 1) {
+        if (error)
+            *error = databaseError(why);
+        return false;
+    }
+    return true;
+}
+
 FeeStore::Result FeeStore::deleteCategory(int categorySN, QString *error)
 {
     if (isReserved(categorySN)) {

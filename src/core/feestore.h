@@ -41,6 +41,9 @@ public:
     // Refused under a reserved category and for a price that is not a positive finite number.
     int addItem(const Item &item, QString *error);
 
+    // Changes an item's code, price, unit and class (the catalogue file); false on failure.
+    bool updateItem(const Item &item, QString *error);
+
     enum class Result { Done, Reserved, InUse, Failed };
     // A category goes with its items, in one transaction; refused while charges name it or one of its items.
     Result deleteCategory(int categorySN, QString *error);

@@ -1,12 +1,11 @@
 #include "core/icd10catalogue.h"
 
-#include "core/gbk.h"
+#include "core/csv.h"
 #include "core/schema.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
@@ -58,11 +57,7 @@ namespace Icd10Catalogue {
 
 QString decode(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
-    return Gbk::toUnicode(bytes);
+    return Csv::decode(bytes);
 }
 
 bool isCodeShaped(const QString &code)

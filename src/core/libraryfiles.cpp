@@ -1,8 +1,10 @@
 #include "core/libraryfiles.h"
 
 #include "core/corestore.h"
+#include "core/csv.h"
 #include "core/database.h"
-#include "core/icd10catalogue.h"
+#include "core/feefiles.h"
+#include "core/feestore.h"
 #include "core/librarystore.h"
 #include "core/pinyin.h"
 
@@ -60,80 +62,6 @@ const KindInfo &info(Kind kind)
     Q_UNREACHABLE();
 }
 
-struct CsvRecord {
-    int line;
-    QStringList fields;
-    bool ok; // false: a quote was never closed
-};
-
-// RFC 4180 records; a quoted field may hold commas, quotes ("") and line breaks.
-QList<CsvRecord> readCsv(const QString &text)
-{
-    QList<CsvRecord> records;
-    int line = 1;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        CsvRecord record{line, {}, true};
-        QString field;
-        bool quoted = false;
-        bool wasQuoted = false;
-        for (;;) {
-            if (i >= n) {
-                record.ok = !quoted;
-                break;
-            }
-            const QChar c = text.at(i++);
-            if (quoted) {
-                if (c == QLatin1Char('"')) {
-                    if (i < n && text.at(i) == QLatin1Char('"')) {
-                        field += c;
-                        ++i;
-                    } else {
-                        quoted = false;
-                    }
-                } else {
-                    if (c == QLatin1Char('\n'))
-                        ++line;
-                    field += c;
-                }
-            } else if (c == QLatin1Char(',')) {
-                record.fields << field;
-                field.clear();
-                wasQuoted = false;
-            } else if (c == QLatin1Char('\n')) {
-                ++line;
-                break;
-            } else if (c == QLatin1Char('\r')) {
-                continue;
-            } else if (c == QLatin1Char('"') && !wasQuoted && field.trimmed().isEmpty()) {
-                field.clear();
-                quoted = true;
-                wasQuoted = true;
-            } else {
-                field += c;
-            }
-        }
-        record.fields << field;
-        bool blank = true;
-        for (const QString &f : std::as_const(record.fields))
-            blank = blank && f.trimmed().isEmpty();
-        if (!blank || !record.ok)
-            records << record;
-    }
-    return records;
-}
-
-QString csvField(const QString &value)
-{
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n'))
-        && !value.contains(QLatin1Char('\r')))
-        return value;
-    QString inner = value;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 QString numberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -164,14 +92,14 @@ public:
     Report run(const QByteArray &bytes)
     {
         Report report;
-        const QList<CsvRecord> records = readCsv(Icd10Catalogue::decode(bytes));
+        const QList<Csv::Record> records = Csv::read(Csv::decode(bytes));
         if (records.isEmpty()) {
             report.error = QStringLiteral("the file is empty");
             return report;
         }
         // The header names the columns; their order is free.
         QHash<QString, int> column;
-        const CsvRecord &head = records.first();
+        const Csv::Record &head = records.first();
         for (int i = 0; i < head.fields.size(); ++i)
             column.insert(head.fields.at(i).trimmed(), i);
         QStringList missing;
@@ -212,7 +140,7 @@ public:
         QHash<QString, int> namesSeen;
         int maxKey = -1;
         for (qsizetype r = 1; r < records.size(); ++r) {
-            const CsvRecord &rec = records.at(r);
+            const Csv::Record &rec = records.at(r);
             const auto skip = [&](const QString &reason) { report.skipped.append({rec.line, reason}); };
             if (!rec.ok) {
                 skip(QStringLiteral("unterminated quote"));
@@ -610,7 +538,7 @@ QByteArray exportCsv(const QSqlDatabase &db, Kind kind, QString *error)
             } else {
                 value = r.value(c).toString();
             }
-            fields << csvField(value);
+            fields << Csv::field(value);
         }
         out += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
@@ -661,6 +589,26 @@ bool loadStarter(QSqlDatabase &db, QString *error, QStringList *skipped, bool *l
         if (skipped) {
             for (const Skip &s : report.skipped)
                 *skipped << QStringLiteral("%1 line %2: %3").arg(kindName(kind)).arg(s.line).arg(s.reason);
+        }
+        any = any || report.usable() > 0;
+    }
+    // The fee catalogue: its two drug categories are there from the start, so it counts as empty without items.
+    FeeStore fees(db);
+    bool hasItems = false;
+    bool readOk = false;
+    for (const FeeStore::Category &c : fees.categories(&readOk))
+        hasItems = hasItems || !fees.items(c.sn).isEmpty();
+    if (readOk && !hasItems && !FeeFiles::embedded().isEmpty()) {
+        const Report report = FeeFiles::load(db, FeeFiles::embedded(), false);
+        if (!report.error.isEmpty()) {
+            Db::rollback(db);
+            if (error)
+                *error = QStringLiteral("fees: ") + report.error;
+            return false;
+        }
+        if (skipped) {
+            for (const Skip &s : report.skipped)
+                *skipped << QStringLiteral("fees line %1: %2").arg(s.line).arg(s.reason);
         }
         any = any || report.usable() > 0;
     }
