@@ -13,6 +13,7 @@
 #include "core/demolibrary.h"
 #include "core/singleinstance.h"
 #include "ui/prompter.h"
+#include "ward/demoward.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -71,7 +72,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (parser.isSet(demo)) {
-        if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error) || !DemoLibrary::Ensure(&error)) {
+        if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error) || !DemoLibrary::Ensure(&error)
+            || !DemoWard::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -3,10 +3,14 @@
 #include "case/casestore.h"
 #include "case/launchers.h"
 #include "common/scriptedprompter.h"
+#include "case/democases.h"
 #include "core/casedatamodule.h"
+#include "core/demodata.h"
+#include "core/demolibrary.h"
 #include "core/feestore.h"
 #include "core/librarystore.h"
 #include "core/staffstore.h"
+#include "ward/demoward.h"
 #include "ward/patientgetbedanddoctor.h"
 #include "ward/wardbedseldlg.h"
 #include "ward/zyfeesetupdlg.h"
@@ -143,6 +147,28 @@ private slots:
         screen.m_BitBtn_SetDoctor->click();
         QCOMPARE(column(withBed, "OwnDoctorSN"), -1);
         QCOMPARE(screen.model()->rowCount(), 1);
+    }
+
+    // The demo's patients in hospital lie in beds of their department with its doctors and nurses.
+    void demoWard()
+    {
+        cleanup();
+        QString error;
+        m_module = Tm_CaseDataModule::create(m_dir.path(), &error);
+        QVERIFY2(DemoData::Ensure(&error) && DemoCases::Ensure(&error) && DemoLibrary::Ensure(&error)
+                     && DemoWard::Ensure(&error),
+                 qPrintable(error));
+        int patients = 0;
+        for (const StaffStore::Section &section : StaffStore(db()).sections()) {
+            for (const WardPatient &p : CaseStore(db()).WardPatients(section.sn)) {
+                ++patients;
+                QVERIFY(!p.bedName.isEmpty());
+                QVERIFY(!p.doctorName.isEmpty());
+                QVERIFY(!p.nurseName.isEmpty());
+            }
+        }
+        QCOMPARE(patients, 30);
+        QVERIFY2(DemoWard::Ensure(&error), qPrintable(error)); // again: nothing changes
     }
 
     void feeCatalogue()
