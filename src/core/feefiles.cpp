@@ -203,7 +203,8 @@ QByteArray exportCsv(const QSqlDatabase &db, QString *error)
             lines << Csv::line({c.name.trimmed(), c.pinYin, i.name, i.pinYin, numberText(i.fee), i.unit,
                                 QString::number(i.insureLevel)});
     }
-    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    // Line ends as the other library exports write them (RFC 4180).
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
 QByteArray embedded()

@@ -209,8 +209,11 @@ private slots:
             }
         }
         QVERIFY(found);
+        const Run fees = zyblctl(dir.path(), {QStringLiteral("export-library"), QStringLiteral("fees")});
+        QVERIFY(fees.out.startsWith(QStringLiteral("Category,CategoryPinYin,Name,PinYin,Fee,Unit,InsureLevel\r\n")));
+        QVERIFY(fees.out.contains(QStringLiteral("\r\n护理费,HLF,一级护理,YJHL,26,天,1\r\n")));
 
-        for (const char *kind : {"drugs", "herbs", "herb-types", "formulas", "templates", "beds"}) {
+        for (const char *kind : {"drugs", "herbs", "herb-types", "formulas", "templates", "beds", "fees"}) {
             const Run out = zyblctl(dir.path(), {QStringLiteral("export-library"), QString::fromLatin1(kind)});
             QCOMPARE(out.status, 0);
             if (qstrcmp(kind, "beds") == 0)
