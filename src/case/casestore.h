@@ -45,20 +45,7 @@ struct NewCase {
 };
 
 // A registered case as the admission desk shows it for correction or discharge.
-struct AdmittedCase {
-    int caseSN = -1;
-    QString patientName;
-    QString pinYinName;
-    QString wuBi;
-    QString patientSex;
-    QString mainDiagnose;
-    QString address;
-    QDateTime birthday;
-    QDateTime inHospitalDate;
-    int payFeeType = -1;
-    int introduceDoctorSN = -1;
-    int sectionSN = -1;
-    int ownDoctorSN = -1;
+struct AdmittedCase : NewCase {
     bool hasOuted = false;
 };
 
