@@ -1,8 +1,10 @@
 #include "common/testdb.h"
 
 #include "core/database.h"
+#include "core/schema.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -142,6 +144,19 @@ void addDialectRows()
     QTest::addColumn<Dialect>("dialect");
     QTest::newRow("sqlite") << Dialect::SQLite;
     QTest::newRow("postgresql") << Dialect::PostgreSQL;
+}
+
+} // namespace TestDb
+
+namespace TestDb {
+
+QSqlDatabase schemaConnection(Scratch &scratch)
+{
+    QSqlDatabase db = scratch.connection();
+    QString error;
+    if (!Schema::ensureMain(db, &error))
+        qWarning() << error;
+    return db;
 }
 
 } // namespace TestDb

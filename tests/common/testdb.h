@@ -40,6 +40,9 @@ private:
     QStringList m_connections;
 };
 
+// A connection to `scratch` with the main schema created (a warning says why when that failed).
+QSqlDatabase schemaConnection(Scratch &scratch);
+
 // How a test hands a database to a child process on its command line:
 // "sqlite FILE" or "postgresql HOST PORT DATABASE USER".
 QStringList processArguments(const DbConfig &config);

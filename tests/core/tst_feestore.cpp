@@ -13,15 +13,6 @@
 
 namespace {
 
-QSqlDatabase freshDb(TestDb::Scratch &scratch)
-{
-    QSqlDatabase db = scratch.connection();
-    QString error;
-    if (!Schema::ensureMain(db, &error))
-        qWarning() << error;
-    return db;
-}
-
 int count(const QSqlDatabase &db, const char *table)
 {
     QSqlQuery q(db);
@@ -43,7 +34,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         FeeStore store(db);
         QCOMPARE(store.categories().size(), 2); // 中药费 and 西药费 from the start
         QString error;
@@ -97,7 +88,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         FeeStore store(db);
         QString error;
         const int nursing = store.addCategory(QStringLiteral("护理费"), QStringLiteral("HLF"), &error);
@@ -136,7 +127,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         // The starter catalogue loads whole.
         LibraryFiles::Report starter = FeeFiles::load(db, FeeFiles::embedded());
         QVERIFY2(starter.error.isEmpty(), qPrintable(starter.error));

@@ -16,15 +16,6 @@
 
 namespace {
 
-QSqlDatabase freshDb(TestDb::Scratch &scratch)
-{
-    QSqlDatabase db = scratch.connection();
-    QString error;
-    if (!Schema::ensureMain(db, &error))
-        qWarning() << error;
-    return db;
-}
-
 int addOperator(QSqlDatabase &db, const QString &name, quint32 rights = 0, int module = kThisModule,
                 const QString &password = QString())
 {
@@ -70,7 +61,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         StaffStore store(db);
         StaffStore::NewOperator op;
         op.name = QStringLiteral("  林医生 ");
@@ -115,7 +106,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         QCOMPARE(addOperator(db, QStringLiteral("甲")), 1);
         if (dialect == Dialect::PostgreSQL)
             QVERIFY(run(db, QStringLiteral("SELECT setval(pg_get_serial_sequence('\"GLOBAL_UserLib\"', 'RecordSN'), 32767)")));
@@ -153,7 +144,7 @@ private slots:
         QFETCH(QString, insert);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         const int admin = addOperator(db, QStringLiteral("管理员"), Rights::allRights());
         const int doctor = addOperator(db, QStringLiteral("医生"));
         QVERIFY(run(db, insert.arg(doctor)));
@@ -178,7 +169,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         StaffStore store(db);
         QString error;
         const int used = store.addSection(QStringLiteral("内科"), &error);
@@ -203,7 +194,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         StaffStore store(db);
         const int first = addOperator(db, QStringLiteral("甲"), Rights::allRights());
         const int second = addOperator(db, QStringLiteral("乙"), Rights::SystemAdmin | Rights::ReadRecipe);
@@ -228,7 +219,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         LoginStore log(db);
         CUserSecurityData user;
         user.UserName = QStringLiteral("林医生");
@@ -260,7 +251,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         const int sn = addOperator(db, QStringLiteral("新人"), Rights::allRights());
         QVERIFY(run(db, QStringLiteral("INSERT INTO \"GLOBAL_UserLib\" (\"UserName\", \"Password\", \"Property\", \"GroupSN\") "
                                        "VALUES ('旧人', '   ', 1, 8)")));
@@ -289,7 +280,7 @@ private slots:
         ZYBL_FETCH_DIALECT(dialect);
         TestDb::Scratch scratch(dialect);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        QSqlDatabase db = freshDb(scratch);
+        QSqlDatabase db = TestDb::schemaConnection(scratch);
         const int sn = addOperator(db, QStringLiteral("林医生"), 0, kThisModule, QStringLiteral("right"));
         const int other = addOperator(db, QStringLiteral("苏医生"), 0, kThisModule, QStringLiteral("right"));
         LoginStore login(db);

@@ -2,6 +2,7 @@
 // screen's messages and what it stores, photographs with a real and a broken
 // JPEG, the rights dialog's boxes and warning, the login history's rows.
 #include "common/scriptedprompter.h"
+#include "common/tempmodule.h"
 #include "core/casedatamodule.h"
 #include "core/jpegcodec.h"
 #include "core/loginstore.h"
@@ -28,12 +29,11 @@ class TestStaffScreens : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Tm_CaseDataModule> m_module;
+    TempModule m_temp;
     int m_admin = -1;
     int m_internal = -1;
 
-    QSqlDatabase db() const { return m_module->mainDb(); }
+    QSqlDatabase db() const { return m_temp.db(); }
 
     int addOperator(const QString &name, int role = 2, quint32 rights = 0)
     {
@@ -57,20 +57,15 @@ class TestStaffScreens : public QObject
 private slots:
     void init()
     {
-        m_module.reset();
-        QFile::remove(m_dir.filePath(QStringLiteral("zybl.db")));
         QString error;
-        m_module = Tm_CaseDataModule::create(m_dir.path(), &error);
-        QVERIFY2(m_module, qPrintable(error));
+        QVERIFY2(m_temp.open(&error), qPrintable(error));
         m_internal = StaffStore(db()).addSection(QStringLiteral("内科"), &error);
         m_admin = addOperator(QStringLiteral("管理员"), 1, Rights::allRights());
         QVERIFY(m_admin > 0);
     }
     void cleanup()
     {
-        m_module.reset();
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(m_dir.filePath(QStringLiteral("zybl.db") + QLatin1String(suffix)));
+        m_temp.close();
     }
 
     void pickerInBothModes_data()

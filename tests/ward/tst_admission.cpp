@@ -6,6 +6,7 @@
 #include "case/casestore.h"
 #include "case/launchers.h"
 #include "common/scriptedprompter.h"
+#include "common/tempmodule.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
 #include "core/oledate.h"
@@ -46,11 +47,10 @@ class TestAdmission : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Tm_CaseDataModule> m_module;
+    TempModule m_temp;
     CUserSecurityData m_clerk;
 
-    QSqlDatabase db() const { return m_module->mainDb(); }
+    QSqlDatabase db() const { return m_temp.db(); }
 
     std::unique_ptr<Tm_InOutHospitalRegisterDlg> desk(int chosenCase = -1)
     {
@@ -67,7 +67,7 @@ class TestAdmission : public QObject
     int admitted(const QString &name, int section, bool discharged = false, const QString &sex = QStringLiteral("女"))
     {
         NewCase n;
-        n.caseSN = m_module->GetNextSN(0);
+        n.caseSN = m_temp.module()->GetNextSN(0);
         n.patientName = name;
         n.patientSex = sex;
         n.birthday = QDateTime(QDate(1980, 5, 1), QTime(0, 0));
@@ -86,11 +86,8 @@ class TestAdmission : public QObject
 private slots:
     void init()
     {
-        m_module.reset();
-        QFile::remove(m_dir.filePath(QStringLiteral("zybl.db")));
         QString error;
-        m_module = Tm_CaseDataModule::create(m_dir.path(), &error);
-        QVERIFY2(m_module, qPrintable(error));
+        QVERIFY2(m_temp.open(&error), qPrintable(error));
         m_clerk = CUserSecurityData{QStringLiteral("沈佳宁"), 17, QString(), 2, 8, 1, 0};
         Launchers::Hooks hooks;
         hooks.selectSectionOrUser = [](const QString &prompt, int mode, QString &name, int &sn) {
@@ -111,9 +108,7 @@ private slots:
     void cleanup()
     {
         Launchers::install({});
-        m_module.reset();
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(m_dir.filePath(QStringLiteral("zybl.db") + QLatin1String(suffix)));
+        m_temp.close();
     }
 
     void admitsANewPatient()

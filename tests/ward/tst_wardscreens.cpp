@@ -3,6 +3,7 @@
 #include "case/casestore.h"
 #include "case/launchers.h"
 #include "common/scriptedprompter.h"
+#include "common/tempmodule.h"
 #include "case/democases.h"
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
@@ -28,17 +29,16 @@ class TestWardScreens : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Tm_CaseDataModule> m_module;
+    TempModule m_temp;
     int m_internal = -1;
     int m_surgery = -1;
 
-    QSqlDatabase db() const { return m_module->mainDb(); }
+    QSqlDatabase db() const { return m_temp.db(); }
 
     int patient(const QString &name, int section)
     {
         NewCase n;
-        n.caseSN = m_module->GetNextSN(0);
+        n.caseSN = m_temp.module()->GetNextSN(0);
         n.patientName = name;
         n.sectionSN = section;
         n.inHospitalDate = QDateTime::currentDateTime();
@@ -55,11 +55,8 @@ class TestWardScreens : public QObject
 private slots:
     void init()
     {
-        m_module.reset();
-        QFile::remove(m_dir.filePath(QStringLiteral("zybl.db")));
         QString error;
-        m_module = Tm_CaseDataModule::create(m_dir.path(), &error);
-        QVERIFY2(m_module, qPrintable(error));
+        QVERIFY2(m_temp.open(&error), qPrintable(error));
         StaffStore staff(db());
         m_internal = staff.addSection(QStringLiteral("内科"), &error);
         m_surgery = staff.addSection(QStringLiteral("外科"), &error);
@@ -67,9 +64,7 @@ private slots:
     void cleanup()
     {
         Launchers::install({});
-        m_module.reset();
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(m_dir.filePath(QStringLiteral("zybl.db") + QLatin1String(suffix)));
+        m_temp.close();
     }
 
     void bedPicker()
@@ -152,9 +147,8 @@ private slots:
     // The demo's patients in hospital lie in beds of their department with its doctors and nurses.
     void demoWard()
     {
-        cleanup();
         QString error;
-        m_module = Tm_CaseDataModule::create(m_dir.path(), &error);
+        QVERIFY2(m_temp.open(&error), qPrintable(error));
         QVERIFY2(DemoData::Ensure(&error) && DemoCases::Ensure(&error) && DemoLibrary::Ensure(&error)
                      && DemoWard::Ensure(&error),
                  qPrintable(error));
