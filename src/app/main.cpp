@@ -8,6 +8,7 @@
 #include "app/mainform.h"
 #include "app/shelllaunchers.h"
 #include "case/democases.h"
+#include "pages/demopages.h"
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
 #include "core/singleinstance.h"
@@ -70,7 +71,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (parser.isSet(demo)) {
-        if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error)) {
+        if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error) || !DemoPages::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -1,6 +1,7 @@
 // The administrators' companion: creates and upgrades databases, and reads and
 // writes stored case objects.
 #include "app/casecommands.h"
+#include "app/printcommands.h"
 #include "app/staffcommands.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
@@ -30,7 +31,12 @@ const char *const kUsage =
     "                                        list logins and logouts as CSV, newest first\n"
     "       zyblctl [--udl FILE] reset-password NAME\n"
     "                                        set an operator's password (typed twice on stdin)\n"
-    "                                        and lift a lock-out\n";
+    "                                        and lift a lock-out\n"
+    "       zyblctl [--udl FILE] print note RECORDSN --pdf FILE\n"
+    "       zyblctl [--udl FILE] print chart CASENUMBER KIND [--from DATE --to DATE] --pdf FILE\n"
+    "       zyblctl [--udl FILE] print exam RECORDSN --pdf FILE\n"
+    "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
+    "                                        XY XT CRL) or an examination sheet as PDF\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -120,6 +126,8 @@ int importIcd10Command(const QString &path)
 
 int main(int argc, char *argv[])
 {
+    if (isPrintCommand(argc, argv))
+        return printCommand(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 

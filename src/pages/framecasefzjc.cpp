@@ -432,7 +432,9 @@ void Tm_FrameCaseFZJC::dropOnComparison(int which)
 bool Tm_FrameCaseFZJC::eventFilter(QObject *watched, QEvent *event)
 {
     // The list's picture (or a row of the list) is dragged onto a comparison board.
-    if ((watched == m_Image_List || watched == m_DBGrid->viewport())) {
+    if (!m_Image_List || !m_Image_1 || !m_Image_2) // still being built
+        return TCasePage::eventFilter(watched, event);
+    if (watched == m_Image_List || watched == m_DBGrid->viewport()) {
         if (event->type() == QEvent::MouseButtonPress)
             m_dragStart = static_cast<QMouseEvent *>(event)->position().toPoint();
         if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)

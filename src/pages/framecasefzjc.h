@@ -55,26 +55,26 @@ public:
     QImage listPicture() const { return m_listPicture; }
     QImage comparisonPicture(int which) const { return m_compare[which == 1 ? 1 : 0]; }
 
-    QWidget *m_Panel_Content;
-    QLabel *m_Label_RightHint;
-    QTabWidget *m_PageControl;
+    QWidget *m_Panel_Content = nullptr;
+    QLabel *m_Label_RightHint = nullptr;
+    QTabWidget *m_PageControl = nullptr;
 
-    QPushButton *m_SpeedButton_ImportJPEG;
-    QLabel *m_Image_New;
-    QLineEdit *m_Edit_JYNoteID;
-    QDateTimeEdit *m_DateTimePicker_DateTime;
-    QLabel *m_Label_ReportTime;
-    QLineEdit *m_Edit_ReportWorker;
-    QPlainTextEdit *m_Memo_Result;
-    QPlainTextEdit *m_Memo_Memo;
-    QPushButton *m_SpeedButton_Append;
+    QPushButton *m_SpeedButton_ImportJPEG = nullptr;
+    QLabel *m_Image_New = nullptr;
+    QLineEdit *m_Edit_JYNoteID = nullptr;
+    QDateTimeEdit *m_DateTimePicker_DateTime = nullptr;
+    QLabel *m_Label_ReportTime = nullptr;
+    QLineEdit *m_Edit_ReportWorker = nullptr;
+    QPlainTextEdit *m_Memo_Result = nullptr;
+    QPlainTextEdit *m_Memo_Memo = nullptr;
+    QPushButton *m_SpeedButton_Append = nullptr;
 
-    QTableView *m_DBGrid;
-    QLabel *m_Image_List;
-    QPushButton *m_SpeedButton_ExternalViewer;
-    QPushButton *m_SpeedButton_DeleteNote;
-    QLabel *m_Image_1;
-    QLabel *m_Image_2;
+    QTableView *m_DBGrid = nullptr;
+    QLabel *m_Image_List = nullptr;
+    QPushButton *m_SpeedButton_ExternalViewer = nullptr;
+    QPushButton *m_SpeedButton_DeleteNote = nullptr;
+    QLabel *m_Image_1 = nullptr;
+    QLabel *m_Image_2 = nullptr;
 
     void m_SpeedButton_ImportJPEGClick();
     void m_SpeedButton_AppendClick();

@@ -84,8 +84,8 @@ public:
 
     struct Tab {
         QWidget *page = nullptr;
-        ReadingList *raw = nullptr;   // m_ListView_JCJL_<K>
-        ReadingList *chosen = nullptr; // m_ListView_JCJL_<K>Sel
+        QTreeWidget *raw = nullptr;    // m_ListView_JCJL_<K>
+        QTreeWidget *chosen = nullptr; // m_ListView_JCJL_<K>Sel
         QPushButton *append = nullptr;
         QPushButton *batch = nullptr;
         QLabel *bin = nullptr;        // m_Image_<K>DeleteDustBin
