@@ -393,6 +393,25 @@ private slots:
         QVERIFY(device.page() <= 2);
     }
 
+    // ZYBL_SCREENSHOTS=DIR keeps pictures of both tabs there to be looked at.
+    void bothTabsRender()
+    {
+        addNote(QStringLiteral("首次病程记录"), QStringLiteral("患者因反复胸闷3天入院。\r\n查体:双肺呼吸音粗。"), QDateTime(QDate(2026, 3, 1), QTime(8, 30)), true);
+        addNote(QStringLiteral("主治医师查房记录"), QStringLiteral("胸闷较前减轻。 白细胞(WBC): 6.8 ×10^9/升"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        auto page = attached();
+        page->resize(1000, 640);
+        page->show();
+        page->m_Memo_Content->setPlainText(QStringLiteral("患者今日精神可。 血K+: 4.1 mmol/L"));
+        const QString keep = qEnvironmentVariable("ZYBL_SCREENSHOTS");
+        for (int tab = 0; tab < 2; ++tab) {
+            page->m_PageControl->setCurrentIndex(tab);
+            const QImage shot = page->grab().toImage();
+            QVERIFY(!shot.isNull());
+            if (!keep.isEmpty())
+                shot.save(QDir(keep).filePath(QStringLiteral("progress-notes-%1.png").arg(tab)));
+        }
+    }
+
     void printsToPdf()
     {
         addNote(QStringLiteral("首次病程记录"), QStringLiteral("患者一般情况可。"), QDateTime(QDate(2026, 3, 1), QTime(8, 30)));

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -360,6 +361,43 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("第4行结论")));
         QVERIFY(!text.contains(QStringLiteral("第5行结论"))); // four lines only
         QCOMPARE(device.page(), 1);
+    }
+
+    // ZYBL_SCREENSHOTS=DIR keeps pictures of both tabs there to be looked at.
+    void bothTabsRender()
+    {
+        QImage sheet(600, 800, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        {
+            QPainter p(&sheet);
+            p.setPen(Qt::black);
+            for (int y = 100; y < 700; y += 60)
+                p.drawLine(50, y, 550, y);
+            p.drawText(QRect(0, 20, 600, 60), Qt::AlignCenter, QStringLiteral("检验报告单"));
+        }
+        addSheet(jpeg(sheet), QStringLiteral("XCG-1"));
+        addSheet(jpeg(testImage(900, 300, Qt::darkRed)), QStringLiteral("ECG-2"));
+        auto page = attached();
+        page->resize(1100, 760);
+        page->show();
+        page->selectSheet(0);
+        page->dropOnComparison(0);
+        page->selectSheet(1);
+        page->dropOnComparison(1);
+        {
+            const QString file = writeFile(QStringLiteral("new.jpg"), jpeg(sheet));
+            ScriptedPrompter prompter;
+            prompter.answerFile(file);
+            page->m_SpeedButton_ImportJPEGClick();
+        }
+        const QString keep = qEnvironmentVariable("ZYBL_SCREENSHOTS");
+        for (int tab = 0; tab < 2; ++tab) {
+            page->m_PageControl->setCurrentIndex(tab);
+            const QImage shot = page->grab().toImage();
+            QVERIFY(!shot.isNull());
+            if (!keep.isEmpty())
+                shot.save(QDir(keep).filePath(QStringLiteral("examinations-%1.png").arg(tab)));
+        }
     }
 
     void printsToPdf()

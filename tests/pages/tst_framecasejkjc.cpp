@@ -534,6 +534,35 @@ private slots:
         QCOMPARE(prompter.asked.at(0).text, question);
     }
 
+    // ZYBL_SCREENSHOTS=DIR keeps a picture of every tab with its chart there.
+    void everyTabRendersItsChart()
+    {
+        for (int kind = 0; kind < K::KindCount; ++kind)
+            for (int i = 0; i < 8; ++i) {
+                const double w = std::sin(i * 1.3 + kind);
+                const double values[][2] = {{36.6 + 0.6 * w, -1}, {78 + 8 * w, -1}, {18 + 2 * w, -1}, {130 + 12 * w, 82 + 6 * w},
+                                            {6.5 + 1.5 * w, -1}, {1800 + 150 * w, 1500 + 200 * w}};
+                add(kind, QDateTime(QDate(2026, 6, 1 + i), QTime(8, 0)), values[kind][0], values[kind][1]);
+            }
+        auto page = attached();
+        page->resize(1100, 760);
+        page->show();
+        const QString keep = qEnvironmentVariable("ZYBL_SCREENSHOTS");
+        const QStringList names = {"temperature", "heart-rate", "respiration", "blood-pressure", "blood-sugar", "intake-output"};
+        for (int kind = 0; kind < K::KindCount; ++kind) {
+            ScriptedPrompter prompter;
+            prompter.answerText(QStringLiteral("2026-06-02 00:00:00")).answerText(QStringLiteral("2026-06-07 23:00:00"));
+            page->batchSelect(kind);
+            page->m_PageControl->setCurrentIndex(kind);
+            page->highlightPoint(kind, 2);
+            QCOMPARE(page->tab(kind).chosen->topLevelItemCount(), 6);
+            const QImage shot = page->grab().toImage();
+            QVERIFY(!shot.isNull());
+            if (!keep.isEmpty())
+                shot.save(QDir(keep).filePath(QStringLiteral("monitoring-%1.png").arg(names.at(kind))));
+        }
+    }
+
     void printedChartFillsTheMargins()
     {
         for (int day = 1; day <= 7; ++day)
