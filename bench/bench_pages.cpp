@@ -168,6 +168,17 @@ void openNotesPage(benchmark::State &state, Dialect dialect)
     }
 }
 
+void listNotes(benchmark::State &state, Dialect dialect)
+{
+    Database *d = database(dialect);
+    if (!d) {
+        state.SkipWithError(qPrintable(g_databases[dialect].error));
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProgressNoteStore(d->module->mainDb()).ListNotes(kCase));
+}
+
 void monitoringTab(benchmark::State &state, Dialect dialect)
 {
     Database *d = database(dialect);
@@ -183,11 +194,11 @@ void monitoringTab(benchmark::State &state, Dialect dialect)
     Prompter::install(&prompter);
     for (auto _ : state) {
         // Every reading of the tab read, listed and charted, and the chart drawn.
-        prompter.answers = {QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("2026-01-01 00:00:00")};
+        prompter.answers = {QStringLiteral("2025-01-01 00:00:00"), QStringLiteral("2026-01-02 00:00:00")};
         page.batchSelect(K::TW);
         page.tab(K::TW).chart->grab();
         if (page.tab(K::TW).chosen->topLevelItemCount() != kReadings)
-            state.SkipWithError("readings missing");
+            state.SkipWithError(("readings missing: " + std::to_string(page.tab(K::TW).chosen->topLevelItemCount())).c_str());
     }
     Prompter::install(nullptr);
 }
@@ -225,6 +236,8 @@ int main(int argc, char **argv)
     for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
         const std::string db = dialect == Dialect::SQLite ? "SQLite" : "PostgreSQL";
         benchmark::RegisterBenchmark(("OpenNotesPage/" + db).c_str(), openNotesPage, dialect)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("ListNotes/" + db).c_str(), listNotes, dialect)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark(("MonitoringTabWithChart/" + db).c_str(), monitoringTab, dialect)
             ->Unit(benchmark::kMillisecond)->UseRealTime();

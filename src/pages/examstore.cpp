@@ -2,6 +2,7 @@
 
 #include "core/corestore.h"
 #include "core/database.h"
+#include "pages/storedates.h"
 
 #include <QSqlQuery>
 
@@ -28,7 +29,7 @@ QList<ExamStore::Sheet> ExamStore::ListSheets(int caseSN, bool *ok)
         s.recordSN = q.value(0).toInt();
         s.caseSN = q.value(1).toInt();
         s.noteID = q.value(2).toString();
-        s.dateTime = Db::dateTimeFromDb(q.value(3));
+        s.dateTime = PageDateTimeFromDb(q.value(3));
         s.reportWorker = q.value(4).toString();
         s.result = q.value(5).toString();
         s.memo = q.value(6).toString();
@@ -65,7 +66,7 @@ bool ExamStore::SheetBySN(int recordSN, Sheet *sheet)
         sheet->recordSN = q.value(0).toInt();
         sheet->caseSN = q.value(1).toInt();
         sheet->noteID = q.value(2).toString();
-        sheet->dateTime = Db::dateTimeFromDb(q.value(3));
+        sheet->dateTime = PageDateTimeFromDb(q.value(3));
         sheet->reportWorker = q.value(4).toString();
         sheet->result = q.value(5).toString();
         sheet->memo = q.value(6).toString();

@@ -93,6 +93,7 @@ QWidget *Tm_FrameCaseBCJL::buildNewNoteTab()
     m_DateTimePicker->setMinimumWidth(220);
     v = clickableLabel(QStringLiteral("书写时间(&R)"), "v", tab, this);
     v->setToolTip(QStringLiteral("单击修改书写时间"));
+    v->setBuddy(m_DateTimePicker); // shows its mnemonic
     m_ComboBox_Title = new QComboBox(tab);
     m_ComboBox_Title->setObjectName(QStringLiteral("m_ComboBox_Title"));
     m_ComboBox_Title->setEditable(true);

@@ -109,6 +109,7 @@ QWidget *Tm_FrameCaseFZJC::buildNewTab()
     m_Label_ReportTime->setStyleSheet(QStringLiteral("color: #0000c0; text-decoration: underline;"));
     m_Label_ReportTime->setToolTip(QStringLiteral("单击修改报告时间"));
     m_Label_ReportTime->installEventFilter(this);
+    m_Label_ReportTime->setBuddy(m_DateTimePicker_DateTime); // shows its mnemonic
     m_Edit_ReportWorker = new QLineEdit(tab);
     m_Edit_ReportWorker->setObjectName(QStringLiteral("m_Edit_ReportWorker"));
     m_Edit_ReportWorker->setMaxLength(Schema::maxLength(QStringLiteral("ZYBL_FZJCLibrary"), QStringLiteral("ReportWorker")));

@@ -1,6 +1,7 @@
 #include "pages/monitoringstore.h"
 
 #include "core/database.h"
+#include "pages/storedates.h"
 
 #include <QSqlQuery>
 
@@ -72,7 +73,7 @@ QList<MonitoringStore::Reading> MonitoringStore::ListReadings(int caseSN, int it
         r.caseSN = q.value(10).toInt();
         r.patientName = q.value(11).toString();
         r.recordSN = q.value(12).toInt();
-        r.testTime = Db::dateTimeFromDb(q.value(13));
+        r.testTime = PageDateTimeFromDb(q.value(13));
         readings.append(r);
     }
     if (ok)

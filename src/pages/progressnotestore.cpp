@@ -1,6 +1,7 @@
 #include "pages/progressnotestore.h"
 
 #include "core/database.h"
+#include "pages/storedates.h"
 #include "core/textutil.h"
 
 #include <QSqlQuery>
@@ -22,7 +23,7 @@ ProgressNoteStore::Note readNote(const QSqlQuery &q)
     ProgressNoteStore::Note n;
     n.caseSN = q.value(0).toInt();
     n.content = q.value(1).toString();
-    n.dateTime = Db::dateTimeFromDb(q.value(2));
+    n.dateTime = PageDateTimeFromDb(q.value(2));
     n.audited = q.value(3).toInt() != 0;
     n.lowerWriterSN = q.value(4).isNull() ? -1 : q.value(4).toInt();
     n.recordSN = q.value(5).toInt();
