@@ -377,8 +377,16 @@ void Tm_FrameCaseFZJC::m_SpeedButton_AppendClick()
     sheet.noteID = m_Edit_JYNoteID->text().trimmed();
     sheet.dateTime = m_DateTimePicker_DateTime->dateTime();
     sheet.reportWorker = m_Edit_ReportWorker->text().trimmed();
-    sheet.result = m_Memo_Result->toPlainText().trimmed().left(Schema::maxLength(QStringLiteral("ZYBL_FZJCLibrary"), QStringLiteral("Result")));
-    sheet.memo = m_Memo_Memo->toPlainText().trimmed().left(Schema::maxLength(QStringLiteral("ZYBL_FZJCLibrary"), QStringLiteral("Memo")));
+    sheet.result = m_Memo_Result->toPlainText().trimmed();
+    sheet.memo = m_Memo_Memo->toPlainText().trimmed();
+    // The two memos have no length limit of their own; the columns have.
+    const int resultLimit = Schema::maxLength(QStringLiteral("ZYBL_FZJCLibrary"), QStringLiteral("Result"));
+    const int memoLimit = Schema::maxLength(QStringLiteral("ZYBL_FZJCLibrary"), QStringLiteral("Memo"));
+    if (sheet.result.size() > resultLimit || sheet.memo.size() > memoLimit) {
+        prompter.message(QStringLiteral("检查结论和备注描述各不能超过%1个字!").arg(qMin(resultLimit, memoLimit)), kPrompt,
+                         Prompter::Icon::Error);
+        return;
+    }
     if (!JpegCodec::encode(m_newPicture, &sheet.content)) {
         prompter.message(QStringLiteral("检查单图片无法保存!"), kPrompt, Prompter::Icon::Error);
         return;

@@ -183,6 +183,15 @@ private slots:
             page->m_Label_ReportTimeClick();
             QCOMPARE(prompter.asked.at(0).text, QStringLiteral("请选择检查报告时间:"));
         }
+        // A conclusion longer than its column is refused, not cut.
+        page->m_Memo_Result->setPlainText(QString(251, QChar(u'长')));
+        {
+            ScriptedPrompter prompter;
+            prompter.acknowledge();
+            page->m_SpeedButton_AppendClick();
+            QCOMPARE(prompter.lastText(), QStringLiteral("检查结论和备注描述各不能超过250个字!"));
+            QCOMPARE(sheetCount(), 0);
+        }
         page->m_Edit_JYNoteID->setText(QStringLiteral("  XCG-0815 "));
         page->m_Edit_ReportWorker->setText(QStringLiteral("周技师"));
         page->m_Memo_Result->setPlainText(QStringLiteral("白细胞计数正常 \n"));
@@ -220,6 +229,31 @@ private slots:
         QVERIFY(!page->PrintPage());
         QCOMPARE(prompter.lastText(), QStringLiteral("当前无可打印的报告单!"));
         QCOMPARE(prompter.asked.at(0).icon, Prompter::Icon::Information);
+    }
+
+    // A header that claims a picture of 65000 x 65000 pixels: refused with a
+    // message on import, an empty picture in the list, never a crash.
+    void hugePictureIsRefused()
+    {
+        QByteArray bytes = jpeg(testImage(16, 16, Qt::red));
+        const int sof = int(bytes.indexOf(QByteArray("\xff\xc0", 2)));
+        QVERIFY(sof > 0);
+        for (int i : {5, 6, 7, 8})
+            bytes[sof + i] = char(i % 2 ? 0xFD : 0xE8);
+        const QString file = writeFile(QStringLiteral("huge.jpg"), bytes);
+        auto page = attached();
+        {
+            ScriptedPrompter prompter;
+            prompter.answerFile(file).acknowledge();
+            page->m_SpeedButton_ImportJPEGClick();
+            QCOMPARE(prompter.lastText(), QStringLiteral("图片太大,无法导入!请把扫描分辨率调低后再试."));
+            QCOMPARE(prompter.asked.last().icon, Prompter::Icon::Error);
+        }
+        QVERIFY(page->newPicture().isNull());
+        addSheet(bytes);
+        page->ActivatePage();
+        QCOMPARE(page->sheets().size(), 1);
+        QVERIFY(page->listPicture().isNull());
     }
 
     void noSerialNumberStoresNothing()
