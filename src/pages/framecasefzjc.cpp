@@ -2,6 +2,7 @@
 
 #include "case/caseobject.h"
 #include "core/casedatamodule.h"
+#include "core/gbk.h"
 #include "core/jpegcodec.h"
 #include "core/rights.h"
 #include "core/schema.h"
@@ -12,8 +13,6 @@
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
 #include "ui/rectprint.h"
-
-#include "core/gbk.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>

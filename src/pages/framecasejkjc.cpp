@@ -552,14 +552,6 @@ void Tm_FrameCaseJKJC::highlightPoint(int kind, int position)
     }
 }
 
-int Tm_FrameCaseJKJC::kindOfList(const QTreeWidget *list) const
-{
-    for (int kind = 0; kind < KindCount; ++kind)
-        if (m_tabs[size_t(kind)].raw == list || m_tabs[size_t(kind)].chosen == list)
-            return kind;
-    return -1;
-}
-
 bool Tm_FrameCaseJKJC::acceptsDrop(int kind, QTreeWidget *target, QObject *source) const
 {
     const Tab &t = m_tabs[size_t(kind)];

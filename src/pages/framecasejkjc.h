@@ -119,7 +119,6 @@ private:
     void redrawChart(int kind);
     bool acceptsDrop(int kind, QTreeWidget *target, QObject *source) const;
     bool binAccepts(int kind, QObject *source) const;
-    int kindOfList(const QTreeWidget *list) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::array<Tab, KindCount> m_tabs;
