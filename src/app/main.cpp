@@ -71,7 +71,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (parser.isSet(demo)) {
-        if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error) || !DemoPages::Ensure(&error)) {
+        if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error)) {
+            fail(QStringLiteral("无法建立演示数据: ") + error);
+            return 1;
+        }
+        if (!DemoPages::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -22,6 +22,11 @@ const char *const kUsage =
     "usage: zyblctl [--udl FILE] init        create or upgrade the database and the diagnosis library\n"
     "       zyblctl case-decode FILE|-       print a stored case object as JSON\n"
     "       zyblctl case-encode [FILE]       read JSON on standard input, write the stored form\n"
+    "       zyblctl [--udl FILE] print note RECORDSN --pdf FILE\n"
+    "       zyblctl [--udl FILE] print chart CASENUMBER KIND [--from DATE --to DATE] --pdf FILE\n"
+    "       zyblctl [--udl FILE] print exam RECORDSN --pdf FILE\n"
+    "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
+    "                                        XY XT CRL) or an examination sheet as PDF\n"
     "       zyblctl pinyin TEXT...           print the pinyin initials of each text, one per line\n"
     "       zyblctl import-icd10 FILE        replace the diagnosis library's codes from a CSV file\n"
     "                                        (code,name; UTF-8 or GBK)\n"
@@ -31,12 +36,7 @@ const char *const kUsage =
     "                                        list logins and logouts as CSV, newest first\n"
     "       zyblctl [--udl FILE] reset-password NAME\n"
     "                                        set an operator's password (typed twice on stdin)\n"
-    "                                        and lift a lock-out\n"
-    "       zyblctl [--udl FILE] print note RECORDSN --pdf FILE\n"
-    "       zyblctl [--udl FILE] print chart CASENUMBER KIND [--from DATE --to DATE] --pdf FILE\n"
-    "       zyblctl [--udl FILE] print exam RECORDSN --pdf FILE\n"
-    "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
-    "                                        XY XT CRL) or an examination sheet as PDF\n";
+    "                                        and lift a lock-out\n";
 
 void printLine(FILE *stream, const QString &text)
 {
