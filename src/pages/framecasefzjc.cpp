@@ -172,7 +172,6 @@ QWidget *Tm_FrameCaseFZJC::buildListTab()
     m_DBGrid->setColumnWidth(2, 130);
     m_DBGrid->setColumnWidth(3, 180);
     m_DBGrid->setColumnWidth(4, 70);
-    m_DBGrid->setDragEnabled(true);
     m_DBGrid->viewport()->installEventFilter(this);
     connect(m_DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Tm_FrameCaseFZJC::showCurrent);
 

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -618,8 +619,9 @@ bool Tm_FrameCaseJKJC::eventFilter(QObject *watched, QEvent *event)
             const bool accepted = binAccepts(kind, drop->source());
             drop->setDropAction(Qt::IgnoreAction);
             drop->accept();
+            // The question comes after the drag has ended, not inside it.
             if (accepted)
-                dropOnBin(kind);
+                QTimer::singleShot(0, this, [this, kind] { dropOnBin(kind); });
             return true;
         }
         default:
