@@ -496,14 +496,16 @@ bool Tm_FrameCaseBCJL::PrintPage()
     const int index = currentIndex();
     if (m_notes.isEmpty() || index < 0) {
         Prompter::instance().message(QStringLiteral("当前没有病程记录内容,不能打印"), kPrompt, Prompter::Icon::Error);
-        return false;
+        return true; // told already; nothing failed
     }
     const QString text = NoteText(m_notes.at(index));
     bool fits = true;
     ShowPrintPreview(QStringLiteral("青岚舟病历系统-病程记录打印"), [&](PrintJob &job) { fits = RenderNote(job, text) && fits; },
                      this);
+    // Told here with its cause; the case window's general printing message
+    // (the printer's configuration) would point the wrong way.
     if (!fits)
         Prompter::instance().message(QStringLiteral("打印区域容纳不下病程记录的文字,打印已停止!请检查打印设置中的页边距和字体大小."),
                                      kPrompt, Prompter::Icon::Error);
-    return fits;
+    return true;
 }

@@ -535,7 +535,7 @@ bool Tm_FrameCaseFZJC::PrintPage()
     const int index = currentIndex();
     if (m_listPicture.isNull() || m_sheets.isEmpty() || index < 0 || !caseObject()) {
         Prompter::instance().message(QStringLiteral("当前无可打印的报告单!"), kPrompt, Prompter::Icon::Information);
-        return false;
+        return true; // told already; nothing failed
     }
     const ExamStore::Sheet &s = m_sheets.at(index);
     const SheetPrint sheet{caseObject()->PatientName, caseObject()->PatientSex, caseObject()->AgeDisplay, s.noteID, s.dateTime, s.result};

@@ -341,7 +341,7 @@ private slots:
         auto page = attached();
         ScriptedPrompter prompter;
         prompter.acknowledge();
-        QVERIFY(!page->PrintPage());
+        QVERIFY(page->PrintPage()); // a refusal, not a printing failure
         QCOMPARE(prompter.lastText(), QStringLiteral("当前没有病程记录内容,不能打印"));
     }
 

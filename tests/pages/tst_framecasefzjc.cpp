@@ -226,7 +226,7 @@ private slots:
         QVERIFY(page->listPicture().isNull());
         ScriptedPrompter prompter;
         prompter.acknowledge();
-        QVERIFY(!page->PrintPage());
+        QVERIFY(page->PrintPage()); // a refusal, not a printing failure
         QCOMPARE(prompter.lastText(), QStringLiteral("当前无可打印的报告单!"));
         QCOMPARE(prompter.asked.at(0).icon, Prompter::Icon::Information);
     }
