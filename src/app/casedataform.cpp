@@ -9,7 +9,7 @@
 #include "pages/framecasebcjl.h"
 #include "pages/framecaseblsy.h"
 #include "pages/framecasefzjc.h"
-#include "pages/framecasejcjl.h"
+#include "pages/framecasejkjc.h"
 #include "recipe/framecasecfjl.h"
 #include "ui/caserequests.h"
 #include "ui/imagelists.h"
@@ -42,7 +42,7 @@ TCasePage *makeRealPage(int index, QWidget *parent)
     case TCaseDataForm::BLSY: return new Tm_FrameCaseBLSY(parent);
     case TCaseDataForm::BCJL: return new Tm_FrameCaseBCJL(parent);
     case TCaseDataForm::CFJL: return new Tm_FrameCaseCFJL(parent);
-    case TCaseDataForm::JCJL: return new Tm_FrameCaseJCJL(parent);
+    case TCaseDataForm::JCJL: return new Tm_FrameCaseJKJC(parent);
     default: return new Tm_FrameCaseFZJC(parent);
     }
 }

@@ -8,6 +8,7 @@
 #include "app/mainform.h"
 #include "app/shelllaunchers.h"
 #include "case/democases.h"
+#include "pages/demopages.h"
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
 #include "core/demolibrary.h"
@@ -74,6 +75,10 @@ int main(int argc, char *argv[])
     if (parser.isSet(demo)) {
         if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error) || !DemoLibrary::Ensure(&error)
             || !DemoWard::Ensure(&error)) {
+            fail(QStringLiteral("无法建立演示数据: ") + error);
+            return 1;
+        }
+        if (!DemoPages::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -1,6 +1,7 @@
 // The administrators' companion: creates and upgrades databases, and reads and
 // writes stored case objects.
 #include "app/casecommands.h"
+#include "app/printcommands.h"
 #include "app/staffcommands.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
@@ -23,6 +24,11 @@ const char *const kUsage =
     "usage: zyblctl [--udl FILE] init        create or upgrade the database and the diagnosis library\n"
     "       zyblctl case-decode FILE|-       print a stored case object as JSON\n"
     "       zyblctl case-encode [FILE]       read JSON on standard input, write the stored form\n"
+    "       zyblctl [--udl FILE] print note RECORDSN --pdf FILE\n"
+    "       zyblctl [--udl FILE] print chart CASENUMBER KIND [--from DATE --to DATE] --pdf FILE\n"
+    "       zyblctl [--udl FILE] print exam RECORDSN --pdf FILE\n"
+    "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
+    "                                        XY XT CRL) or an examination sheet as PDF\n"
     "       zyblctl pinyin TEXT...           print the pinyin initials of each text, one per line\n"
     "       zyblctl import-icd10 FILE        replace the diagnosis library's codes from a CSV file\n"
     "                                        (code,name; UTF-8 or GBK)\n"
@@ -226,6 +232,8 @@ int importIcd10Command(const QString &path)
 
 int main(int argc, char *argv[])
 {
+    if (isPrintCommand(argc, argv))
+        return printCommand(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 

@@ -4,12 +4,12 @@
 #include "case/casestore.h"
 #include "case/diagnosisstore.h"
 #include "core/casedatamodule.h"
-#include "core/externalprogram.h"
 #include "core/jpegcodec.h"
 #include "core/oledate.h"
 #include "core/rights.h"
 #include "core/settings.h"
 #include "pages/lczddlg.h"
+#include "ui/pictureviewer.h"
 #include "ui/printjob.h"
 #include "ui/prompter.h"
 
@@ -32,7 +32,6 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -632,47 +631,12 @@ void Tm_FrameCaseBLSY::deletePicture(int which)
 
 QString Tm_FrameCaseBLSY::viewerFile()
 {
-    static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("zybl-XXXXXX")));
-    return dir.isValid() ? dir.filePath(QStringLiteral("HVNTempFileName.JPG")) : QString();
+    return PictureViewer::TempFile();
 }
 
 void Tm_FrameCaseBLSY::viewPicture(int which)
 {
-    Prompter &prompter = Prompter::instance();
-    const QString viewer = Settings::text(Setting::ExternPictureViewer).trimmed();
-    if (viewer.isEmpty()) {
-        prompter.message(QStringLiteral("系统未设置外部图片浏览软件,请进入系统数据维护窗口设置!"), kPrompt, Prompter::Icon::Error);
-        return;
-    }
-    if (m_pictures[which].isNull()) {
-        prompter.message(picturesTexts(which).nothingToView, kPrompt, Prompter::Icon::Error);
-        return;
-    }
-    const QString file = viewerFile();
-    QFile::remove(file);
-    if (file.isEmpty() || !JpegCodec::encodeFile(m_pictures[which], file)) {
-        prompter.message(QStringLiteral("无足够的内存或系统资源用于浏览当前图片!"), kPrompt, Prompter::Icon::Error);
-        return;
-    }
-    const QString prefix = QStringLiteral("指定外部浏览程序: ") + viewer + QStringLiteral("\n\n");
-    switch (ExternalProgram::Start(viewer, file)) {
-    case ExternalProgram::Outcome::Started:
-        break;
-    case ExternalProgram::Outcome::NoResources:
-        prompter.message(QStringLiteral("无足够的内存或系统资源用于浏览当前图片!"), kPrompt, Prompter::Icon::Error);
-        break;
-    case ExternalProgram::Outcome::NotExecutable:
-        prompter.message(prefix + QStringLiteral("该外部图片浏览软件为非可执行程序!"), kPrompt, Prompter::Icon::Error);
-        break;
-    case ExternalProgram::Outcome::NotFound:
-        prompter.message(prefix + QStringLiteral("找不到该外部图片浏览软件!可能该软件已删除或所在文件夹已改变!"), kPrompt,
-                         Prompter::Icon::Error);
-        break;
-    case ExternalProgram::Outcome::PathNotFound:
-        prompter.message(prefix + QStringLiteral("该外部图片浏览软件无法正常启动!可能路径不存在!"), kPrompt,
-                         Prompter::Icon::Error);
-        break;
-    }
+    PictureViewer::View(Settings::text(Setting::ExternPictureViewer), m_pictures[which], picturesTexts(which).nothingToView);
 }
 
 // --- diagnoses --------------------------------------------------------------
