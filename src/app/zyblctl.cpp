@@ -1,6 +1,7 @@
 // The administrators' companion: creates and upgrades databases, and reads and
 // writes stored case objects.
 #include "app/casecommands.h"
+#include "app/feecommands.h"
 #include "app/staffcommands.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
@@ -11,7 +12,9 @@
 #include "core/pinyin.h"
 #include "core/schema.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -35,7 +38,11 @@ const char *const kUsage =
     "                                        and lift a lock-out\n"
     "       zyblctl import-library KIND FILE load a library from a CSV file (UTF-8 or GBK, header row)\n"
     "       zyblctl export-library KIND      print a library as CSV\n"
-    "                                        KIND: drugs, herbs, herb-types, formulas, templates, beds, fees\n";
+    "                                        KIND: drugs, herbs, herb-types, formulas, templates, beds, fees\n"
+    "       zyblctl [--udl FILE] charge CASENUMBER --user SN [--at \"YYYY-MM-DD hh:mm\"] CODE QTY [CODE QTY ...]\n"
+    "                                        book the items as one batch of charges, print its number\n"
+    "       zyblctl [--udl FILE] statement CASENUMBER [--pdf FILE]\n"
+    "                                        print a patient's fee statement as CSV, or its bill as PDF\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -226,8 +233,15 @@ int importIcd10Command(const QString &path)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    // The bill is drawn from a grid: that command needs widgets, offscreen when there is no display.
+    const bool widgets = feeCommandNeedsWidgets(raw);
+    if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    QStringList args = app->arguments().mid(1);
 
     QString udlPath;
     if (args.size() >= 2 && args.first() == QLatin1String("--udl")) {
@@ -261,6 +275,10 @@ int main(int argc, char *argv[])
         return loginLogCommand(udlPath, args);
     if (command == QLatin1String("reset-password"))
         return resetPasswordCommand(udlPath, args);
+    if (command == QLatin1String("charge"))
+        return chargeCommand(udlPath, args);
+    if (command == QLatin1String("statement"))
+        return statementCommand(udlPath, args);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))
