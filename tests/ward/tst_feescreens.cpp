@@ -4,6 +4,7 @@
 // marks and the printed bill.
 #include "case/caseobject.h"
 #include "case/caselistdlg.h"
+#include "case/democases.h"
 #include "case/casestore.h"
 #include "case/launchers.h"
 #include "common/modal.h"
@@ -11,10 +12,14 @@
 #include "common/scriptedprompter.h"
 #include "core/casedatamodule.h"
 #include "core/chargestore.h"
+#include "core/demodata.h"
+#include "core/demolibrary.h"
 #include "core/feestore.h"
 #include "core/staffstore.h"
 #include "ui/columnmark.h"
 #include "ui/printjob.h"
+#include "ward/demofees.h"
+#include "ward/demoward.h"
 #include "ward/feecommoninputdlg.h"
 #include "ward/feepatientpanel.h"
 #include "ward/patientfeequerydlg.h"
@@ -334,6 +339,44 @@ private slots:
         dialog.m_BitBtn_PrintTotal->click();
         QCOMPARE(prompter.lastText(), QStringLiteral("当前无病人费用清单!"));
         QVERIFY(!prompter.pending());
+    }
+
+    // The demo: most patients in hospital have batches of charges and a
+    // deposit, each total equal to its rows; a second run adds nothing.
+    void demoFees()
+    {
+        cleanup();
+        QString error;
+        m_module = Tm_CaseDataModule::create(m_dir.path(), &error);
+        QVERIFY2(DemoData::Ensure(&error) && DemoCases::Ensure(&error) && DemoLibrary::Ensure(&error)
+                     && DemoWard::Ensure(&error) && DemoFees::Ensure(&error),
+                 qPrintable(error));
+        auto count = [this](const char *table) {
+            QSqlQuery q(db());
+            return q.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
+        };
+        const int charges = count("ZYBL_FeeMemo");
+        const int payments = count("ZYBL_PatientPayFeeLibrary");
+        int withFees = 0, patients = 0;
+        ChargeStore store(db());
+        for (const StaffStore::Section &section : StaffStore(db()).sections()) {
+            for (const WardPatient &p : CaseStore(db()).WardPatients(section.sn)) {
+                ++patients;
+                const QList<ChargeStore::StatementLine> lines = store.statement(p.caseSN);
+                if (lines.isEmpty())
+                    continue;
+                ++withFees;
+                QVERIFY(!store.payments(p.caseSN).isEmpty());
+                double sum = 0;
+                for (const ChargeStore::StatementLine &l : lines)
+                    sum += l.amount;
+                QVERIFY(std::fabs(stored(p.caseSN, "UsedFeeTotal") - sum) < 1e-6);
+            }
+        }
+        QVERIFY(withFees * 3 >= patients * 2);
+        QVERIFY2(DemoFees::Ensure(&error), qPrintable(error));
+        QCOMPARE(count("ZYBL_FeeMemo"), charges);
+        QCOMPARE(count("ZYBL_PatientPayFeeLibrary"), payments);
     }
 
     // A table that ends at the bottom of a page pushes the footer to the next.
