@@ -4,6 +4,7 @@
 #include "core/casedatamodule.h"
 #include "core/chargestore.h"
 #include "core/feestore.h"
+#include "core/rights.h"
 #include "core/staffstore.h"
 
 namespace DemoFees {
@@ -22,11 +23,13 @@ bool Ensure(QString *error)
             (c.name.trimmed() == QStringLiteral("床位费") ? beds : others) << i;
     if (beds.isEmpty() || others.isEmpty())
         return true; // a catalogue of the hospital's own: nothing to charge from
+    // The demo's cashier: the operator holding the payment right and not every right.
     int cashier = -1;
     for (const StaffStore::Operator &o : StaffStore(db).operators()) {
-        if (cashier < 0 || o.name.contains(QStringLiteral("收费")))
+        if (cashier < 0 || ((o.rights & Rights::Deposits) && o.rights != Rights::allRights()))
             cashier = o.sn;
     }
+    const QDateTime now = QDateTime::currentDateTime();
     int k = 0;
     for (const StaffStore::Section &section : StaffStore(db).sections()) {
         for (const WardPatient &wp : CaseStore(db).WardPatients(section.sn)) {
@@ -42,7 +45,7 @@ bool Ensure(QString *error)
                 ChargeStore::BatchHeader h;
                 h.batchSN = dm->GetNextSN(8);
                 h.caseSN = p.caseSN;
-                h.at = admitted.addDays(b).addSecs(3600);
+                h.at = qMin(admitted.addDays(b).addSecs(3600), now);
                 h.sectionSN = p.sectionSN;
                 h.ownDoctorSN = p.ownDoctorSN;
                 h.userSN = cashier;
@@ -59,7 +62,7 @@ bool Ensure(QString *error)
             for (int d = 0; d < 1 + k % 2; ++d) {
                 const ChargeStore::Result r = charges.pay(p.caseSN, d == 0 ? 1000 + 500 * (k % 3) : 800,
                                                           d == 0 ? QStringLiteral("入院预交款") : QStringLiteral("补交款"),
-                                                          cashier, admitted.addDays(d * 2).addSecs(1800), error);
+                                                          cashier, qMin(admitted.addDays(d * 2).addSecs(1800), now), error);
                 if (r != ChargeStore::Result::Done) {
                     if (error && error->isEmpty())
                         *error = ChargeStore::message(r);

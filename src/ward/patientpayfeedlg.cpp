@@ -113,6 +113,7 @@ bool Tm_PatientPayFeeDlg::chooseCase(int caseSN)
     m_BitBtn_SelCase->setEnabled(false);
     m_BitBtn_SaveFee->setEnabled(true);
     loadPayments();
+    m_DBGrid_ZY->setColumnWidth(0, 150);
     return true;
 }
 
