@@ -199,6 +199,8 @@ int statementCommand(const QString &udlPath, const QStringList &argsIn)
     bill.section = CoreStore(c.db()).sectionName(patient.sectionSN);
     bill.inHospitalDate = patient.inHospitalDate.date();
     bill.total = FeeStatementTotal(lines);
+    bill.paid = QString::number(NumFmt::RoundHalfEven(patient.payFeeTotal, 2), 'f', 2);
+    bill.balance = QString::number(NumFmt::RoundHalfEven(patient.balance(), 2), 'f', 2);
     bill.printDate = QDate::currentDate();
     bill.operatorName = QStringLiteral("zyblctl");
     QString error;

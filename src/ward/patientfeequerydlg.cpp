@@ -88,7 +88,9 @@ void RenderFeeBill(PrintJob &job, const FeeBillParticulars &bill, QTableView *gr
     y += line;
     p.drawText(QPoint(m.left, y + bm.ascent()),
                QStringLiteral("科室:") + bill.section + QStringLiteral("  入院日期:")
-                   + bill.inHospitalDate.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  总费用:") + bill.total);
+                   + bill.inHospitalDate.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  总费用:") + bill.total
+                   + (bill.paid.isEmpty() ? QString()
+                                          : QStringLiteral("  已交费用:") + bill.paid + QStringLiteral("  余额:") + bill.balance));
     y += line;
 
     const int last = PrintGrid(grid, &job, true, QRect(QPoint(m.left, y), QPoint(right, bottom)));
@@ -231,6 +233,8 @@ FeeBillParticulars Tm_PatientFeeQueryDlg::particulars() const
     b.section = m_Panel_CaseData->sectionName();
     b.inHospitalDate = p.inHospitalDate.date();
     b.total = m_Label_FeeTotal->text();
+    b.paid = twoDecimals(p.payFeeTotal);
+    b.balance = twoDecimals(p.balance());
     b.printDate = QDate::currentDate();
     b.operatorName = m_user.UserName;
     return b;

@@ -24,6 +24,8 @@ struct FeeBillParticulars {
     QString section;
     QDate inHospitalDate;
     QString total; // as the screen shows it
+    QString paid;    // the paid-in total; with the balance (paid minus charged) when given
+    QString balance;
     QDate printDate;
     QString operatorName;
 };

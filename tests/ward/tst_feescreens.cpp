@@ -325,6 +325,8 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("病人住院费用帐单")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("姓名:钱七")));
         QVERIFY(text.contains(QStringLiteral("总费用:44.60")));
+        QVERIFY(text.contains(QStringLiteral("已交费用:100.00")));
+        QVERIFY(text.contains(QStringLiteral("余额:55.40")));
         QVERIFY(text.contains(QStringLiteral("费用名称")));
         QVERIFY(text.contains(QStringLiteral("测试床位")));
         QVERIFY(!text.contains(QStringLiteral("单价")));
