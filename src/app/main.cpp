@@ -14,6 +14,7 @@
 #include "core/demolibrary.h"
 #include "core/singleinstance.h"
 #include "ui/prompter.h"
+#include "ward/demofees.h"
 #include "ward/demoward.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(demo)) {
         if (!DemoData::Ensure(&error) || !DemoCases::Ensure(&error) || !DemoLibrary::Ensure(&error)
-            || !DemoWard::Ensure(&error)) {
+            || !DemoWard::Ensure(&error) || !DemoFees::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -16,7 +16,9 @@
 #include "ui/imagelists.h"
 #include "ui/prompter.h"
 #include "ui/statuspanels.h"
+#include "ward/feecommoninputdlg.h"
 #include "ward/inouthospitalregisterdlg.h"
+#include "ward/patientpayfeedlg.h"
 #include "ward/patientgetbedanddoctor.h"
 #include "ward/zyfeesetupdlg.h"
 
@@ -421,7 +423,8 @@ void TMainForm::createActions()
     connect(m_Action_PatientPayFee, &QAction::triggered, this, [this] {
         if (!hasRight(Rights::Deposits, QStringLiteral("你没有执行住院收费的权限,请联系管理员!")))
             return;
-        // Tm_PatientPayFeeDlg
+        Tm_PatientPayFeeDlg dialog(m_session->user(), this);
+        dialog.exec();
     });
 
     m_Action_ZYSF = makeAction("m_Action_ZYSF", QStringLiteral("住院费用记帐(&F)"),
@@ -430,6 +433,7 @@ void TMainForm::createActions()
 
     m_Action_PatientFeeQuery = makeAction("m_Action_PatientFeeQuery", QStringLiteral("住院病人费用查询"),
                                           QStringLiteral("查询住院病人的费用明细及交费情况,打印费用清单"));
+    connect(m_Action_PatientFeeQuery, &QAction::triggered, this, [this] { ShowPatientFeeQuery(m_session->user()); });
 
     m_Action_PlayBackMidiMusic = makeAction("m_Action_PlayBackMidiMusic", QStringLiteral("播放背景音效"),
                                             QStringLiteral("播放或停止在系统数据维护中设置的背景音效"));
@@ -1046,9 +1050,12 @@ void TMainForm::feeEntry()
         return;
     const CUserSecurityData user = m_session->user();
     int caseNumber = -1;
-    if (m_caseFinder(user, QStringLiteral("选择待收费的病人"), 0, -1, caseNumber) != 1)
+    // An OK on an empty list gives no case: nothing to charge.
+    if (m_caseFinder(user, QStringLiteral("选择待收费的病人"), 0, -1, caseNumber) != 1 || caseNumber < 0)
         return;
-    // Tm_FeeCommonInputDlg(caseNumber, m_session->user()), modal.
+    Tm_FeeCommonInputDlg dialog(caseNumber, user, this);
+    if (dialog.ready())
+        dialog.exec();
 }
 
 // --- background sound, help, printer, about ----------------------------------

@@ -1,5 +1,6 @@
 #include "app/printcommands.h"
 
+#include "app/feecommands.h"
 #include "app/staffcommands.h"
 #include "case/caseobject.h"
 #include "case/casestore.h"
@@ -129,7 +130,8 @@ int printCommand(int argc, char *argv[])
     }
     args.removeFirst(); // "print"
     const QString usage = QStringLiteral("usage: zyblctl print note RECORDSN --pdf FILE | chart CASENUMBER KIND "
-                                         "[--from YYYY-MM-DD --to YYYY-MM-DD] --pdf FILE | exam RECORDSN --pdf FILE");
+                                         "[--from YYYY-MM-DD --to YYYY-MM-DD] --pdf FILE | exam RECORDSN --pdf FILE | "
+                                         "statement CASENUMBER --pdf FILE");
     if (args.size() < 2) {
         say(usage);
         return 1;
@@ -151,6 +153,14 @@ int printCommand(int argc, char *argv[])
             to = QDate::fromString(args.at(i + 1), Qt::ISODate);
         else
             numeric = false;
+    }
+    // The patient's bill is the fee statement's printout.
+    if (what == QLatin1String("statement")) {
+        if (!numeric || pdf.isEmpty() || args.size() != 2) {
+            say(usage);
+            return 1;
+        }
+        return statementCommand(udlPath, {QString::number(number), QStringLiteral("--pdf"), pdf});
     }
     const int kind = Tm_FrameCaseJKJC::KindOf(kindName);
     const bool chart = what == QLatin1String("chart");

@@ -1,6 +1,7 @@
 // The administrators' companion: creates and upgrades databases, and reads and
 // writes stored case objects.
 #include "app/casecommands.h"
+#include "app/feecommands.h"
 #include "app/printcommands.h"
 #include "app/staffcommands.h"
 #include "core/casedatamodule.h"
@@ -12,7 +13,9 @@
 #include "core/pinyin.h"
 #include "core/schema.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -27,8 +30,9 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] print note RECORDSN --pdf FILE\n"
     "       zyblctl [--udl FILE] print chart CASENUMBER KIND [--from DATE --to DATE] --pdf FILE\n"
     "       zyblctl [--udl FILE] print exam RECORDSN --pdf FILE\n"
+    "       zyblctl [--udl FILE] print statement CASENUMBER --pdf FILE\n"
     "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
-    "                                        XY XT CRL) or an examination sheet as PDF\n"
+    "                                        XY XT CRL), an examination sheet or a patient's bill as PDF\n"
     "       zyblctl pinyin TEXT...           print the pinyin initials of each text, one per line\n"
     "       zyblctl import-icd10 FILE        replace the diagnosis library's codes from a CSV file\n"
     "                                        (code,name; UTF-8 or GBK)\n"
@@ -41,7 +45,11 @@ const char *const kUsage =
     "                                        and lift a lock-out\n"
     "       zyblctl import-library KIND FILE load a library from a CSV file (UTF-8 or GBK, header row)\n"
     "       zyblctl export-library KIND      print a library as CSV\n"
-    "                                        KIND: drugs, herbs, herb-types, formulas, templates, beds, fees\n";
+    "                                        KIND: drugs, herbs, herb-types, formulas, templates, beds, fees\n"
+    "       zyblctl [--udl FILE] charge CASENUMBER --user SN [--at \"YYYY-MM-DD hh:mm\"] CODE QTY [CODE QTY ...]\n"
+    "                                        book the items as one batch of charges, print its number\n"
+    "       zyblctl [--udl FILE] statement CASENUMBER [--pdf FILE]\n"
+    "                                        print a patient's fee statement as CSV, or its bill as PDF\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -234,8 +242,15 @@ int main(int argc, char *argv[])
 {
     if (isPrintCommand(argc, argv))
         return printCommand(argc, argv);
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    // The bill is drawn from a grid: that command needs widgets, offscreen when there is no display.
+    const bool widgets = feeCommandNeedsWidgets(raw);
+    if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    QStringList args = app->arguments().mid(1);
 
     QString udlPath;
     if (args.size() >= 2 && args.first() == QLatin1String("--udl")) {
@@ -269,6 +284,10 @@ int main(int argc, char *argv[])
         return loginLogCommand(udlPath, args);
     if (command == QLatin1String("reset-password"))
         return resetPasswordCommand(udlPath, args);
+    if (command == QLatin1String("charge"))
+        return chargeCommand(udlPath, args);
+    if (command == QLatin1String("statement"))
+        return statementCommand(udlPath, args);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))

@@ -4,6 +4,10 @@
 #include "app/logindlg.h"
 #include "app/loginsession.h"
 #include "app/mainform.h"
+#include "app/shelllaunchers.h"
+#include "case/caseobject.h"
+#include "case/casestore.h"
+#include "case/launchers.h"
 #include "case/caselistdlg.h"
 #include "case/casesearchdlg.h"
 #include "common/scriptedprompter.h"
@@ -419,7 +423,54 @@ private slots:
             QCOMPARE(opened, QStringLiteral("Tm_InOutHospitalRegisterDlg"));
         if (action == QLatin1String("m_Action_PatientGetBedAndDoctor"))
             QCOMPARE(opened, QStringLiteral("Tm_PatientGetBedAndDoctor"));
+        if (action == QLatin1String("m_Action_PatientPayFee"))
+            QCOMPARE(opened, QStringLiteral("Tm_PatientPayFeeDlg"));
         QCOMPARE(finderRuns, action == QLatin1String("m_Action_ZYSF") ? 1 : 0);
+    }
+
+    // The fee commands: an OK on an empty finder opens nothing; a chosen
+    // patient opens fee entry; deposits and the statement open their screens.
+    void feeCommandsOpenTheirScreens()
+    {
+        NewCase patient;
+        patient.caseSN = 501;
+        patient.patientName = QStringLiteral("费用病人");
+        patient.patientSex = QStringLiteral("男");
+        patient.inHospitalDate = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+        patient.sectionSN = addSection(QStringLiteral("内科"));
+        QVERIFY(CaseStore(db()).AddCase(patient, TCaseObject()));
+        m_session->adoptUser(someone(Rights::FeeEntry | Rights::Deposits));
+
+        form()->setCaseFinder([](const CUserSecurityData &, const QString &, quint8, int, int &caseNumber) {
+            caseNumber = -1;
+            return 1;
+        });
+        QString opened;
+        closeModalWhenShown(&opened);
+        action(QStringLiteral("m_Action_ZYSF"))->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, QString());
+
+        QString prompt;
+        form()->setCaseFinder([&prompt](const CUserSecurityData &, const QString &text, quint8, int, int &caseNumber) {
+            prompt = text;
+            caseNumber = 501;
+            return 1;
+        });
+        const QHash<QString, QString> screens = {{"m_Action_ZYSF", "Tm_FeeCommonInputDlg"},
+                                                 {"m_Action_PatientPayFee", "Tm_PatientPayFeeDlg"},
+                                                 {"m_Action_PatientFeeQuery", "Tm_PatientFeeQueryDlg"}};
+        InstallShellLaunchers();
+        for (auto it = screens.cbegin(); it != screens.cend(); ++it) {
+            opened.clear();
+            closeModalWhenShown(&opened);
+            action(it.key())->trigger();
+            QCoreApplication::processEvents();
+            QCOMPARE(opened, it.value());
+        }
+        Launchers::install({});
+        QCOMPARE(prompt, QStringLiteral("选择待收费的病人"));
+        QVERIFY(m_prompter->asked.isEmpty());
     }
 
     void commandsWithoutRights_data()

@@ -1,7 +1,9 @@
 // zyblctl as an administrator uses it: init in an empty folder, again, on a
 // data-link file; pinyin for bulk library files; a hospital's own ICD-10 catalogue.
+#include "common/pdftext.h"
 #include "common/testdb.h"
 #include "core/database.h"
+#include "core/feestore.h"
 #include "core/gbk.h"
 #include "core/icd10store.h"
 #include "core/loginstore.h"
@@ -13,7 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
+#include <memory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -389,6 +394,144 @@ private slots:
                      LoginStore::Check::Ok);
         }
         Db::close(QStringLiteral("staff"));
+    }
+
+    // charge and statement, through the fee store: a batch booked by code or
+    // number, the refusals that write nothing, eight shells at once leaving
+    // the total exact, the statement as CSV and as a bill.
+    void feeCommands_data() { TestDb::addDialectRows(); }
+    void feeCommands()
+    {
+        ZYBL_FETCH_DIALECT(dialect);
+        TestDb::Scratch scratch(dialect);
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        const QString dir = scratch.dir();
+        if (dialect == Dialect::PostgreSQL) {
+            const DbConfig &c = scratch.config();
+            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
+            QVERIFY(udl.open(QIODevice::WriteOnly));
+            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
+                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+        }
+        const Run init = zyblctl(dir, {QStringLiteral("init")});
+        QVERIFY2(init.status == 0, qPrintable(init.err));
+        DbConfig config = scratch.config();
+        if (dialect == Dialect::SQLite)
+            config.file = QDir(dir).filePath(QStringLiteral("zybl.db"));
+        QString error;
+        QVERIFY2(Db::open(config, QStringLiteral("fees"), Db::OpenMode::ReadWrite, &error), qPrintable(error));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("fees"), false);
+        int cashier = -1;
+        int shared = -1;
+        {
+            StaffStore staff(db);
+            const int section = staff.addSection(QStringLiteral("内科"), &error);
+            StaffStore::NewOperator op;
+            op.name = QStringLiteral("收费员");
+            op.sectionSN = section;
+            cashier = staff.addOperator(op, &error);
+            QVERIFY(cashier > 0);
+            FeeStore fees(db);
+            const int category = fees.addCategory(QStringLiteral("测试费"), QStringLiteral("CSF"), &error);
+            FeeStore::Item i;
+            i.categorySN = category;
+            i.name = QStringLiteral("测试床位");
+            i.pinYin = QStringLiteral("QQCW");
+            i.fee = 12.3;
+            i.unit = QStringLiteral("天");
+            QVERIFY(fees.addItem(i, &error) > 0);
+            i.name = QStringLiteral("测试护理甲");
+            i.pinYin = QStringLiteral("QQHL");
+            i.fee = 20;
+            shared = fees.addItem(i, &error);
+            i.name = QStringLiteral("测试护理乙");
+            QVERIFY(fees.addItem(i, &error) > 0); // the same code twice
+            for (const auto &[sn, out] : {std::pair{801, 0}, std::pair{802, 1}}) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("INSERT INTO \"ZYBL_CaseLibrary\" (\"CaseSN\", \"PatientID\", \"PatientName\", "
+                                         "\"PatientSex\", \"HasOuted\", \"IsLocked\", \"LockOwnerSN\", \"SectionSN\", "
+                                         "\"OwnDoctorSN\", \"PayFeeTotal\", \"UsedFeeTotal\", \"InHospitalDate\") "
+                                         "VALUES (:sn, :id, '命令行病人', '男', :out, 0, -1, :section, -1, 0, 0, :in)"));
+                q.bindValue(QStringLiteral(":sn"), sn);
+                q.bindValue(QStringLiteral(":id"), QString::number(sn));
+                q.bindValue(QStringLiteral(":out"), out);
+                q.bindValue(QStringLiteral(":section"), section);
+                q.bindValue(QStringLiteral(":in"), Db::toDb(QDateTime(QDate(2026, 12, 1), QTime(9, 0))));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+        }
+        auto chargesCount = [&db] {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SELECT count(*) FROM \"ZYBL_FeeMemo\"")) && q.next() ? q.value(0).toInt() : -1;
+        };
+        const QString user = QString::number(cashier);
+        const Run booked = zyblctl(dir, {"charge", "801", "--user", user, "--at", "2026-12-05 07:30", "qqcw", "2",
+                                         QString::number(shared), "0.5"});
+        QVERIFY2(booked.status == 0, qPrintable(booked.err));
+        bool isNumber = false;
+        booked.out.trimmed().toInt(&isNumber);
+        QVERIFY(isNumber);
+        QCOMPARE(chargesCount(), 2);
+
+        const QList<QStringList> refused = {
+            {"charge", "809", "--user", user, "QQCW", "1"},            // unknown case
+            {"charge", "802", "--user", user, "QQCW", "1"},            // discharged
+            {"charge", "801", "--user", user, "QQCW", "1", "NOPE", "1"}, // unknown code: nothing of the batch
+            {"charge", "801", "--user", user, "QQHL", "1"},            // ambiguous
+            {"charge", "801", "--user", user, "QQCW", "0"},
+            {"charge", "801", "--user", user, "QQCW", "-2"},
+            {"charge", "801", "--user", user, "QQCW", "x"},
+            {"charge", "801", "--user", "9999", "QQCW", "1"},          // unknown user
+            {"charge", "801", "QQCW", "1"},                            // no user
+        };
+        for (const QStringList &args : refused) {
+            const Run r = zyblctl(dir, args);
+            QVERIFY2(r.status == 1, qPrintable(args.join(' ')));
+            QVERIFY(!r.err.isEmpty());
+        }
+        QCOMPARE(chargesCount(), 2);
+
+        // Eight shells at once.
+        std::vector<std::unique_ptr<QProcess>> shells;
+        for (int i = 0; i < 8; ++i) {
+            shells.push_back(std::make_unique<QProcess>());
+            shells.back()->setWorkingDirectory(dir);
+            shells.back()->start(QStringLiteral(ZYBLCTL_PATH),
+                                 {"charge", "801", "--user", user, "QQCW", "1", "QQCW", "1", "QQCW", "1"});
+        }
+        for (auto &shell : shells) {
+            QVERIFY(shell->waitForFinished(60000));
+            QVERIFY2(shell->exitCode() == 0, shell->readAllStandardError().constData());
+        }
+        QCOMPARE(chargesCount(), 26);
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT c.\"UsedFeeTotal\", (SELECT SUM(\"HJ\") FROM \"ZYBL_FeeMemo\" m "
+                                          "WHERE m.\"CaseSN\" = 801) FROM \"ZYBL_CaseLibrary\" c WHERE c.\"CaseSN\" = 801")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toDouble(), q.value(1).toDouble());
+            QVERIFY(std::fabs(q.value(0).toDouble() - (26 * 12.3 + 10)) < 1e-6);
+        }
+        Db::close(QStringLiteral("fees"));
+
+        const Run csv = zyblctl(dir, {"statement", "801"});
+        QVERIFY2(csv.status == 0, qPrintable(csv.err));
+        const QStringList lines = csv.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), QStringLiteral("category,item,price,quantity,unit,amount"));
+        QVERIFY(lines.contains(QStringLiteral("测试费,测试床位,12.3,26,天,319.8")));
+        QVERIFY(lines.contains(QStringLiteral("测试费,测试护理甲,20,0.5,天,10")));
+        QCOMPARE(lines.last(), QStringLiteral("total,,,,,329.8"));
+        QCOMPARE(zyblctl(dir, {"statement", "809"}).status, 1);
+
+        const QString pdf = QDir(dir).filePath(QStringLiteral("bill.pdf"));
+        const Run bill = zyblctl(dir, {"statement", "801", "--pdf", pdf});
+        QVERIFY2(bill.status == 0, qPrintable(bill.err));
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("病人住院费用帐单")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("姓名:命令行病人")));
+        QVERIFY(text.contains(QStringLiteral("测试床位")));
+        QVERIFY(text.contains(QStringLiteral("总费用:329.80")));
     }
 
     void pinyinCommand()
