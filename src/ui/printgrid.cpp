@@ -41,6 +41,14 @@ int PrintGrid(QTableView *grid, PrintJob *job, bool drawLines, const QRect &area
             widths << grid->columnWidth(c) / screenCharWidth * charWidth;
         }
     }
+    // A table wider than the area is narrowed in the same proportions, so that no column runs off the paper.
+    int total = 0;
+    for (int w : std::as_const(widths))
+        total += w;
+    if (total > area.width()) {
+        for (int &w : widths)
+            w = int(qint64(w) * area.width() / total);
+    }
 
     p.save();
     if (!drawLines)

@@ -232,6 +232,34 @@ private slots:
         QVERIFY(qAbs(lastRow.baseline.y() - fm.ascent() - last) < 2);
     }
 
+    // Wider on screen than the paper: every column still starts inside the area, in the same proportions.
+    void gridWiderThanTheArea()
+    {
+        QStandardItemModel model(1, 3);
+        model.setHorizontalHeaderLabels({QStringLiteral("√甲"), QStringLiteral("√乙"), QStringLiteral("√丙")});
+        for (int c = 0; c < 3; ++c)
+            model.setItem(0, c, new QStandardItem(QStringLiteral("值%1").arg(c)));
+        QTableView grid;
+        grid.setModel(&model);
+        for (int c = 0; c < 3; ++c)
+            grid.setColumnWidth(c, 600);
+        Job j;
+        const QRect area(100, 100, 900, 800);
+        QVERIFY(PrintGrid(&grid, &j.job, true, area) > 0);
+        QList<double> starts;
+        for (const RecordingDevice::Text &t : std::as_const(j.device.texts)) {
+            if (t.text.startsWith(QStringLiteral("值"))) {
+                QVERIFY2(t.baseline.x() < area.right(), qPrintable(t.text));
+                starts << t.baseline.x();
+            }
+        }
+        QCOMPARE(starts.size(), 3);
+        QVERIFY(qAbs((starts.at(1) - starts.at(0)) - (starts.at(2) - starts.at(1))) < 3);
+        QVERIFY(starts.at(2) - starts.at(1) <= area.width() / 3 + 3);
+        for (const RecordingDevice::Line &l : std::as_const(j.device.lines))
+            QVERIFY(qMax(l.line.x1(), l.line.x2()) <= area.right() + 2);
+    }
+
     void gridWithNothingToPrint()
     {
         QStandardItemModel empty(0, 2);
