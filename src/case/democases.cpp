@@ -214,6 +214,7 @@ bool Ensure(QString *error)
         n.inHospitalDate = admitted;
         n.sectionSN = sections[p.department];
         n.ownDoctorSN = p.department == 0 ? doctor : -1;
+        n.payFeeType = 1 + index % 3; // 全自费, 社保, 商业保险 in turn
         DiagnosisStore::DiagnosisRow diagnosis;
         diagnosis.caseSN = caseSN;
         diagnosis.name = c.MainDiagnose;
