@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class QLabel;
+class QTabWidget;
 class QVBoxLayout;
 class TCaseObject;
 
@@ -34,6 +35,11 @@ public:
 
 protected:
     TCaseObject *caseObject() const { return m_caseObject; }
+    // The red notice shown instead of the content to an operator without the
+    // right to read the page; hidden at first, not yet in the layout.
+    QLabel *makeRightHint(const QString &text);
+    // A panel under the caption holding the page's tabs (m_PageControl of the pages).
+    QTabWidget *makeTabbedContent(QWidget **panel);
     const CUserSecurityData &user() const { return m_user; }
 
     QLabel *m_Label_Caption;

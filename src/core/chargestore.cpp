@@ -173,6 +173,21 @@ bool ChargeStore::recompute(int caseSN, bool charges, QString *error)
     return Db::exec(q, error) && q.numRowsAffected() == 1;
 }
 
+ChargeStore::Result ChargeStore::inCaseTransaction(int caseSN, bool charges, const std::function<Result()> &write,
+                                                   QString *error)
+{
+    if (!Db::beginWrite(m_db, error))
+        return Result::Failed;
+    Result result = lockOpenCase(caseSN, error);
+    if (result == Result::Done)
+        result = write();
+    if (result == Result::Done && (!recompute(caseSN, charges, error) || !Db::commit(m_db, error)))
+        result = Result::Failed;
+    if (result != Result::Done)
+        Db::rollback(m_db);
+    return result;
+}
+
 ChargeStore::Result ChargeStore::charge(const BatchHeader &h, const QList<Line> &lines, QList<Charge> *booked,
                                         QString *error)
 {
@@ -183,107 +198,82 @@ ChargeStore::Result ChargeStore::charge(const BatchHeader &h, const QList<Line> 
     for (const Line &l : lines)
         if (!(l.quantity > 0) || !std::isfinite(l.quantity))
             return Result::BadQuantity;
-    if (!Db::beginWrite(m_db, error))
-        return Result::Failed;
-    auto fail = [&](Result r) {
-        Db::rollback(m_db);
-        if (booked)
-            booked->clear();
-        return r;
-    };
-    const Result locked = lockOpenCase(h.caseSN, error);
-    if (locked != Result::Done)
-        return fail(locked);
     if (booked)
         booked->clear();
-    QSqlQuery item(m_db);
-    item.prepare(QString::fromLatin1(kItemSelect) + QStringLiteral("WHERE b.\"RecordSN\" = :SQLFee2SN"));
-    QSqlQuery insert(m_db);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO \"ZYBL_FeeMemo\" (\"BatchSN\", \"CaseSN\", \"DateTime\", \"Fee1SN\", \"Fee2SN\", \"FeeTypeFlag\", "
-        "\"OwnDoctorSN\", \"SectionSN\", \"UserSN\", \"DJ\", \"SL\", \"HJ\", \"FeeUnit\") VALUES (:SQLBatchSN, "
-        ":SQLCaseSN, :SQLDateTime, :SQLFee1SN, :SQLFee2SN, :SQLFlag, :SQLDoctor, :SQLSection, :SQLUser, :SQLDJ, "
-        ":SQLSL, :SQLHJ, :SQLUnit) RETURNING \"RecordSN\""));
-    for (const Line &l : lines) {
-        item.bindValue(QStringLiteral(":SQLFee2SN"), l.fee2SN);
-        if (!Db::exec(item, error))
-            return fail(Result::Failed);
-        if (!item.next())
-            return fail(Result::NoItem);
-        const Item it = itemFrom(item);
-        item.finish();
-        Charge c;
-        c.batchSN = h.batchSN;
-        c.caseSN = h.caseSN;
-        c.fee1SN = it.fee1SN;
-        c.fee2SN = it.fee2SN;
-        c.category = it.category;
-        c.item = it.name;
-        c.price = it.fee;
-        c.quantity = l.quantity;
-        c.amount = l.quantity * it.fee;
-        c.unit = it.unit.left(Schema::maxLength(QStringLiteral("ZYBL_FeeMemo"), QStringLiteral("FeeUnit")));
-        c.at = h.at;
-        c.sectionSN = h.sectionSN;
-        c.ownDoctorSN = h.ownDoctorSN;
-        c.userSN = h.userSN;
-        insert.bindValue(QStringLiteral(":SQLBatchSN"), c.batchSN);
-        insert.bindValue(QStringLiteral(":SQLCaseSN"), c.caseSN);
-        insert.bindValue(QStringLiteral(":SQLDateTime"), Db::toDb(c.at));
-        insert.bindValue(QStringLiteral(":SQLFee1SN"), c.fee1SN);
-        insert.bindValue(QStringLiteral(":SQLFee2SN"), c.fee2SN);
-        insert.bindValue(QStringLiteral(":SQLFlag"), kFeeTypeCharge);
-        insert.bindValue(QStringLiteral(":SQLDoctor"), c.ownDoctorSN);
-        insert.bindValue(QStringLiteral(":SQLSection"), c.sectionSN);
-        insert.bindValue(QStringLiteral(":SQLUser"), c.userSN);
-        insert.bindValue(QStringLiteral(":SQLDJ"), c.price);
-        insert.bindValue(QStringLiteral(":SQLSL"), c.quantity);
-        insert.bindValue(QStringLiteral(":SQLHJ"), c.amount);
-        insert.bindValue(QStringLiteral(":SQLUnit"), c.unit);
-        if (!Db::exec(insert, error) || !insert.next())
-            return fail(Result::Failed);
-        c.recordSN = insert.value(0).toInt();
-        insert.finish();
-        if (booked)
-            booked->append(c);
-    }
-    if (!recompute(h.caseSN, true, error))
-        return fail(Result::Failed);
-    if (!Db::commit(m_db, error))
-        return fail(Result::Failed);
-    return Result::Done;
+    const Result result = inCaseTransaction(h.caseSN, true, [&] {
+        QSqlQuery item(m_db);
+        item.prepare(QString::fromLatin1(kItemSelect) + QStringLiteral("WHERE b.\"RecordSN\" = :SQLFee2SN"));
+        QSqlQuery insert(m_db);
+        insert.prepare(QStringLiteral(
+            "INSERT INTO \"ZYBL_FeeMemo\" (\"BatchSN\", \"CaseSN\", \"DateTime\", \"Fee1SN\", \"Fee2SN\", \"FeeTypeFlag\", "
+            "\"OwnDoctorSN\", \"SectionSN\", \"UserSN\", \"DJ\", \"SL\", \"HJ\", \"FeeUnit\") VALUES (:SQLBatchSN, "
+            ":SQLCaseSN, :SQLDateTime, :SQLFee1SN, :SQLFee2SN, :SQLFlag, :SQLDoctor, :SQLSection, :SQLUser, :SQLDJ, "
+            ":SQLSL, :SQLHJ, :SQLUnit) RETURNING \"RecordSN\""));
+        for (const Line &l : lines) {
+            item.bindValue(QStringLiteral(":SQLFee2SN"), l.fee2SN);
+            if (!Db::exec(item, error))
+                return Result::Failed;
+            if (!item.next())
+                return Result::NoItem;
+            const Item it = itemFrom(item);
+            item.finish();
+            Charge c;
+            c.batchSN = h.batchSN;
+            c.caseSN = h.caseSN;
+            c.fee1SN = it.fee1SN;
+            c.fee2SN = it.fee2SN;
+            c.category = it.category;
+            c.item = it.name;
+            c.price = it.fee;
+            c.quantity = l.quantity;
+            c.amount = l.quantity * it.fee;
+            c.unit = it.unit.left(Schema::maxLength(QStringLiteral("ZYBL_FeeMemo"), QStringLiteral("FeeUnit")));
+            c.at = h.at;
+            c.sectionSN = h.sectionSN;
+            c.ownDoctorSN = h.ownDoctorSN;
+            c.userSN = h.userSN;
+            insert.bindValue(QStringLiteral(":SQLBatchSN"), c.batchSN);
+            insert.bindValue(QStringLiteral(":SQLCaseSN"), c.caseSN);
+            insert.bindValue(QStringLiteral(":SQLDateTime"), Db::toDb(c.at));
+            insert.bindValue(QStringLiteral(":SQLFee1SN"), c.fee1SN);
+            insert.bindValue(QStringLiteral(":SQLFee2SN"), c.fee2SN);
+            insert.bindValue(QStringLiteral(":SQLFlag"), kFeeTypeCharge);
+            insert.bindValue(QStringLiteral(":SQLDoctor"), c.ownDoctorSN);
+            insert.bindValue(QStringLiteral(":SQLSection"), c.sectionSN);
+            insert.bindValue(QStringLiteral(":SQLUser"), c.userSN);
+            insert.bindValue(QStringLiteral(":SQLDJ"), c.price);
+            insert.bindValue(QStringLiteral(":SQLSL"), c.quantity);
+            insert.bindValue(QStringLiteral(":SQLHJ"), c.amount);
+            insert.bindValue(QStringLiteral(":SQLUnit"), c.unit);
+            if (!Db::exec(insert, error) || !insert.next())
+                return Result::Failed;
+            c.recordSN = insert.value(0).toInt();
+            insert.finish();
+            if (booked)
+                booked->append(c);
+        }
+        return Result::Done;
+    }, error);
+    if (result != Result::Done && booked)
+        booked->clear();
+    return result;
 }
 
 ChargeStore::Result ChargeStore::deleteCharge(int caseSN, int batchSN, int recordSN, QString *error)
 {
     if (batchSN < 0)
         return Result::BadBatch;
-    if (!Db::beginWrite(m_db, error))
-        return Result::Failed;
-    const Result locked = lockOpenCase(caseSN, error);
-    if (locked != Result::Done) {
-        Db::rollback(m_db);
-        return locked;
-    }
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM \"ZYBL_FeeMemo\" WHERE \"RecordSN\" = :SQLRecordSN "
-                             "AND \"BatchSN\" = :SQLBatchSN AND \"CaseSN\" = :SQLCaseSN"));
-    q.bindValue(QStringLiteral(":SQLRecordSN"), recordSN);
-    q.bindValue(QStringLiteral(":SQLBatchSN"), batchSN);
-    q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
-    if (!Db::exec(q, error)) {
-        Db::rollback(m_db);
-        return Result::Failed;
-    }
-    if (q.numRowsAffected() != 1) {
-        Db::rollback(m_db);
-        return Result::NotFound;
-    }
-    if (!recompute(caseSN, true, error) || !Db::commit(m_db, error)) {
-        Db::rollback(m_db);
-        return Result::Failed;
-    }
-    return Result::Done;
+    return inCaseTransaction(caseSN, true, [&] {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("DELETE FROM \"ZYBL_FeeMemo\" WHERE \"RecordSN\" = :SQLRecordSN "
+                                 "AND \"BatchSN\" = :SQLBatchSN AND \"CaseSN\" = :SQLCaseSN"));
+        q.bindValue(QStringLiteral(":SQLRecordSN"), recordSN);
+        q.bindValue(QStringLiteral(":SQLBatchSN"), batchSN);
+        q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
+        if (!Db::exec(q, error))
+            return Result::Failed;
+        return q.numRowsAffected() == 1 ? Result::Done : Result::NotFound;
+    }, error);
 }
 
 QList<ChargeStore::Charge> ChargeStore::batch(int batchSN, bool *ok)
@@ -307,27 +297,18 @@ ChargeStore::Result ChargeStore::pay(int caseSN, double fee, const QString &memo
 {
     if (!(fee > 0) || !std::isfinite(fee))
         return Result::BadAmount;
-    if (!Db::beginWrite(m_db, error))
-        return Result::Failed;
-    const Result locked = lockOpenCase(caseSN, error);
-    if (locked != Result::Done) {
-        Db::rollback(m_db);
-        return locked;
-    }
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO \"ZYBL_PatientPayFeeLibrary\" (\"CaseSN\", \"DateTime\", \"Fee\", \"Memo\", "
-                             "\"UserSN\") VALUES (:SQLCaseSN, :SQLDateTime, :SQLFee, :SQLMemo, :SQLUserSN)"));
-    q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
-    q.bindValue(QStringLiteral(":SQLDateTime"), Db::toDb(at));
-    q.bindValue(QStringLiteral(":SQLFee"), fee);
-    q.bindValue(QStringLiteral(":SQLMemo"),
-                memo.trimmed().left(Schema::maxLength(QStringLiteral("ZYBL_PatientPayFeeLibrary"), QStringLiteral("Memo"))));
-    q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
-    if (!Db::exec(q, error) || !recompute(caseSN, false, error) || !Db::commit(m_db, error)) {
-        Db::rollback(m_db);
-        return Result::Failed;
-    }
-    return Result::Done;
+    return inCaseTransaction(caseSN, false, [&] {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("INSERT INTO \"ZYBL_PatientPayFeeLibrary\" (\"CaseSN\", \"DateTime\", \"Fee\", \"Memo\", "
+                                 "\"UserSN\") VALUES (:SQLCaseSN, :SQLDateTime, :SQLFee, :SQLMemo, :SQLUserSN)"));
+        q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
+        q.bindValue(QStringLiteral(":SQLDateTime"), Db::toDb(at));
+        q.bindValue(QStringLiteral(":SQLFee"), fee);
+        q.bindValue(QStringLiteral(":SQLMemo"),
+                    memo.trimmed().left(Schema::maxLength(QStringLiteral("ZYBL_PatientPayFeeLibrary"), QStringLiteral("Memo"))));
+        q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+        return Db::exec(q, error) ? Result::Done : Result::Failed;
+    }, error);
 }
 
 QList<ChargeStore::Payment> ChargeStore::payments(int caseSN, bool *ok)

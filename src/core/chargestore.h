@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <functional>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -138,6 +139,10 @@ public:
 private:
     Result lockOpenCase(int caseSN, QString *error);
     bool recompute(int caseSN, bool charges, QString *error);
+    // One write of a case in hospital: takes the case row's lock, runs `write`,
+    // then sets the charged (`charges`) or paid total from the rows, and commits;
+    // anything short of Done rolls it all back.
+    Result inCaseTransaction(int caseSN, bool charges, const std::function<Result()> &write, QString *error);
 
     QSqlDatabase m_db;
 };

@@ -251,11 +251,11 @@ void Tm_Frame_MZCaseSetup::NewHerb()
     if (SelectHerbType(QStringLiteral("请选择 ") + name + QStringLiteral(" 所属类别"), typeSN, typeName) != 1)
         return;
     QString unit = QStringLiteral("克");
-    QString spec = QStringLiteral("1克");
+    QString specification = QStringLiteral("1克");
     QString price = QStringLiteral("0.00");
     QString note;
     if (!prompt(QStringLiteral("请输入药物使用单位(如:两,钱,克,毫克...):"), unit)
-        || !prompt(QStringLiteral("请输入药物规格(1片,1丸,1克等):"), spec) || !prompt(QStringLiteral("请输入药物单价:"), price))
+        || !prompt(QStringLiteral("请输入药物规格(1片,1丸,1克等):"), specification) || !prompt(QStringLiteral("请输入药物单价:"), price))
         return;
     double value = 0;
     if (!LibraryStore::parsePrice(price, &value)) {
@@ -269,7 +269,7 @@ void Tm_Frame_MZCaseSetup::NewHerb()
                                     {QStringLiteral("DJ"), value},
                                     {QStringLiteral("DW"), TrimRight(unit)},
                                     {QStringLiteral("PY"), pinyin},
-                                    {QStringLiteral("GG"), TrimRight(spec)},
+                                    {QStringLiteral("GG"), TrimRight(specification)},
                                     {QStringLiteral("TypeSN"), typeSN},
                                     {QStringLiteral("TypeName"), typeName},
                                     {QStringLiteral("WuBi"), wubi.trimmed().toUpper()}};

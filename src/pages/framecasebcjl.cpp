@@ -59,25 +59,11 @@ QLabel *clickableLabel(const QString &text, const char *name, QWidget *parent, Q
 Tm_FrameCaseBCJL::Tm_FrameCaseBCJL(QWidget *parent)
     : TCasePage(QStringLiteral("病程记录"), Rights::ReadProgressNotes, parent)
 {
-    m_Label_RightHint = new QLabel(QStringLiteral("你没有访问门诊记录的权限"), this);
-    m_Label_RightHint->setObjectName(QStringLiteral("m_Label_RightHint"));
-    QFont hintFont = m_Label_RightHint->font();
-    hintFont.setPointSize(hintFont.pointSize() + 4);
-    m_Label_RightHint->setFont(hintFont);
-    m_Label_RightHint->setStyleSheet(QStringLiteral("color: #c00000;"));
-    m_Label_RightHint->setAlignment(Qt::AlignCenter);
-    m_Label_RightHint->hide();
+    m_Label_RightHint = makeRightHint(QStringLiteral("你没有访问门诊记录的权限"));
 
-    m_Panel_Content = new QWidget(this);
-    m_Panel_Content->setObjectName(QStringLiteral("m_Panel_Content"));
-    m_PageControl = new QTabWidget(m_Panel_Content);
-    m_PageControl->setObjectName(QStringLiteral("m_PageControl"));
+    m_PageControl = makeTabbedContent(&m_Panel_Content);
     m_PageControl->addTab(buildNewNoteTab(), QStringLiteral("新写病程记录"));
     m_PageControl->addTab(buildListTab(), QStringLiteral("病程记录表"));
-    auto *layout = new QVBoxLayout(m_Panel_Content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_PageControl);
-    m_PageLayout->addWidget(m_Panel_Content, 1);
     m_PageLayout->addWidget(m_Label_RightHint, 1);
     buildPhraseMenu();
 }

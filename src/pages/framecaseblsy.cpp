@@ -97,14 +97,7 @@ Tm_FrameCaseBLSY::Tm_FrameCaseBLSY(QWidget *parent)
 {
     m_Label_Caption->setObjectName(QStringLiteral("m_Label_BLSYHead"));
 
-    m_Label_RightHint = new QLabel(QStringLiteral("你没有访问病历首页的权限"), this);
-    m_Label_RightHint->setObjectName(QStringLiteral("m_Label_RightHint"));
-    QFont hintFont = m_Label_RightHint->font();
-    hintFont.setPointSize(hintFont.pointSize() + 4);
-    m_Label_RightHint->setFont(hintFont);
-    m_Label_RightHint->setStyleSheet(QStringLiteral("color: #c00000;"));
-    m_Label_RightHint->setAlignment(Qt::AlignCenter);
-    m_Label_RightHint->hide();
+    m_Label_RightHint = makeRightHint(QStringLiteral("你没有访问病历首页的权限"));
 
     m_Panel_Content = buildContent();
     auto *scroll = new QScrollArea(this);

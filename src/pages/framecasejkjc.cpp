@@ -343,25 +343,11 @@ void Tm_FrameCaseJKJC::RenderChart(PrintJob &job, int kind, const QList<Row> &ro
 Tm_FrameCaseJKJC::Tm_FrameCaseJKJC(QWidget *parent)
     : TCasePage(QStringLiteral("监测记录"), Rights::ReadMonitoring, parent)
 {
-    m_Label_RightHint = new QLabel(QStringLiteral("你没有访问监测记录的权限"), this);
-    m_Label_RightHint->setObjectName(QStringLiteral("m_Label_RightHint"));
-    QFont hintFont = m_Label_RightHint->font();
-    hintFont.setPointSize(hintFont.pointSize() + 4);
-    m_Label_RightHint->setFont(hintFont);
-    m_Label_RightHint->setStyleSheet(QStringLiteral("color: #c00000;"));
-    m_Label_RightHint->setAlignment(Qt::AlignCenter);
-    m_Label_RightHint->hide();
+    m_Label_RightHint = makeRightHint(QStringLiteral("你没有访问监测记录的权限"));
 
-    m_Panel_Content = new QWidget(this);
-    m_Panel_Content->setObjectName(QStringLiteral("m_Panel_Content"));
-    m_PageControl = new QTabWidget(m_Panel_Content);
-    m_PageControl->setObjectName(QStringLiteral("m_PageControl"));
+    m_PageControl = makeTabbedContent(&m_Panel_Content);
     for (int kind = 0; kind < KindCount; ++kind)
         buildTab(kind);
-    auto *layout = new QVBoxLayout(m_Panel_Content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_PageControl);
-    m_PageLayout->addWidget(m_Panel_Content, 1);
     m_PageLayout->addWidget(m_Label_RightHint, 1);
 }
 
