@@ -1,12 +1,104 @@
 #pragma once
 
 #include "case/casepage.h"
+#include "recipe/recipestore.h"
 
-// The prescriptions page of the case window.
+#include <QHash>
+#include <QList>
+
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class QWidget;
+struct RecipePatient;
+struct RecipeTextOptions;
+
+// "电子处方": the prescriptions of the open case, the items of the selected
+// one and its printed text; new prescriptions through the editors, deleting
+// one, changing single items, printing. The second tab holds the doctor's
+// favourite prescriptions.
 class Tm_FrameCaseCFJL : public TCasePage
 {
     Q_OBJECT
 
 public:
     explicit Tm_FrameCaseCFJL(QWidget *parent = nullptr);
+
+    void AttachCase(TCaseObject &caseObject, const CUserSecurityData &user) override;
+    void ActivatePage() override;
+    void DeactivatePage() override;
+    bool PrintPage() override;
+
+    // "预览所有处方": each prescription's text followed by LF LF, in list order.
+    static QString AllRecipesText(const QList<RecipeStore::Recipe> &recipes,
+                                  const QHash<int, QList<RecipeStore::Item>> &items, const RecipePatient &patient,
+                                  const RecipeTextOptions &options);
+    // The text as the preview shows it: CR LF, LF CR and lone CR as one line break.
+    static QString DisplayText(const QString &text);
+
+    int currentRecipeSN() const;
+    const QList<RecipeStore::Recipe> &recipes() const { return m_recipes; }
+    const QList<RecipeStore::Item> &currentItems() const { return m_items; }
+
+    QLabel *m_Label_RightHint;
+    QTabWidget *m_PageControl_CFJL;
+    QWidget *m_TabSheet_CFJL_HistoryRecipe;
+    QWidget *m_TabSheet_Favorite;
+    QLabel *m_Label_FavoriteTitle;
+    QPushButton *m_SpeedButton_Recipe_AutoWrite;
+    QPushButton *m_SpeedButton_RecipeDelete;
+    QTableView *m_DBGrid_RecipeList;
+    QTableView *m_DBGrid_RecipeItem;
+    QWidget *m_RadioGroup_RecipeRange;
+    QRadioButton *m_Radio_Selected;
+    QRadioButton *m_Radio_All;
+    QTextEdit *m_RichEdit_Recipe_Content;
+    QMenu *m_PopupMenu_RecipeItem;
+    QAction *m_Popup_AddDrug;
+    QAction *m_Popup_DeleteDrug;
+    QAction *m_Popup_ChangeCount;
+    QAction *m_Popup_ChangePrice;
+    QAction *m_Popup_CopyContent;
+
+public slots:
+    void m_SpeedButton_Recipe_AutoWriteClick();
+    void m_SpeedButton_RecipeDeleteClick();
+    void NewSingleRecipe();
+    void NewCombinationRecipe();
+    void NewHerbalRecipe();
+    void m_Popup_AddDrugClick();
+    void m_Popup_DeleteDrugClick();
+    void m_Popup_ChangeCountClick();
+    void m_Popup_ChangePriceClick();
+    void m_Popup_CopyContentClick();
+    void m_RadioGroup_RecipeRangeClick();
+
+private:
+    QWidget *buildHistoryTab();
+    QWidget *buildFavoriteTab();
+    void reloadRecipes(int selectRecipeSN = -1);
+    void recipeChanged();  // the current prescription moved: items and preview
+    void showItems();
+    void showPreview();
+    void setPreview(const QString &text);
+    void HighlightRecipeHeadings();
+    int currentRow() const;
+    const RecipeStore::Item *currentItem() const;
+    // The booked and rights checks every item change starts with.
+    bool mayChangeItems(quint32 right);
+    void reportChange(RecipeStore::Change change, const QString &error);
+    void afterEditor();
+
+    bool m_open = false;
+    QList<RecipeStore::Recipe> m_recipes;
+    QList<RecipeStore::Item> m_items;
+    QStandardItemModel *m_recipeModel;
+    QStandardItemModel *m_itemModel;
 };
