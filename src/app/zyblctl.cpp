@@ -3,6 +3,7 @@
 #include "app/casecommands.h"
 #include "app/feecommands.h"
 #include "app/printcommands.h"
+#include "app/recipecommands.h"
 #include "app/staffcommands.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
@@ -49,7 +50,10 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] charge CASENUMBER --user SN [--at \"YYYY-MM-DD hh:mm\"] CODE QTY [CODE QTY ...]\n"
     "                                        book the items as one batch of charges, print its number\n"
     "       zyblctl [--udl FILE] statement CASENUMBER [--pdf FILE]\n"
-    "                                        print a patient's fee statement as CSV, or its bill as PDF\n";
+    "                                        print a patient's fee statement as CSV, or its bill as PDF\n"
+    "       zyblctl [--udl FILE] recipe-text NUMBER | recipe-text --case CASENUMBER\n"
+    "                                        print a prescription's text, or all of a case's, as the\n"
+    "                                        prescription page previews them (UTF-8, CR LF kept)\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -288,6 +292,8 @@ int main(int argc, char *argv[])
         return chargeCommand(udlPath, args);
     if (command == QLatin1String("statement"))
         return statementCommand(udlPath, args);
+    if (command == QLatin1String("recipe-text"))
+        return recipeTextCommand(udlPath, args);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))

@@ -381,16 +381,6 @@ void Tm_FrameCaseCFJL::showPreview()
                                RecipeTextOptions::fromSettings()));
 }
 
-QString Tm_FrameCaseCFJL::AllRecipesText(const QList<RecipeStore::Recipe> &recipes,
-                                         const QHash<int, QList<RecipeStore::Item>> &items,
-                                         const RecipePatient &patient, const RecipeTextOptions &options)
-{
-    QString text;
-    for (const RecipeStore::Recipe &recipe : recipes)
-        text += BuildRecipeText(recipe, items.value(recipe.recordSN), patient, options) + QStringLiteral("\n\n");
-    return text;
-}
-
 QString Tm_FrameCaseCFJL::DisplayText(const QString &text)
 {
     QString shown = text;

@@ -36,10 +36,6 @@ public:
     void DeactivatePage() override;
     bool PrintPage() override;
 
-    // "预览所有处方": each prescription's text followed by LF LF, in list order.
-    static QString AllRecipesText(const QList<RecipeStore::Recipe> &recipes,
-                                  const QHash<int, QList<RecipeStore::Item>> &items, const RecipePatient &patient,
-                                  const RecipeTextOptions &options);
     // The text as the preview shows it: CR LF, LF CR and lone CR as one line break.
     static QString DisplayText(const QString &text);
 

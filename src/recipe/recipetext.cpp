@@ -203,3 +203,12 @@ QString BuildRecipeText(const RecipeStore::Recipe &recipe, const QList<RecipeSto
                 + QStringLiteral(" 诊断:") + patient.mainDiagnose + kCrLf + TrimRight(recipe.inhibit);
     return text;
 }
+
+QString AllRecipesText(const QList<RecipeStore::Recipe> &recipes, const QHash<int, QList<RecipeStore::Item>> &items,
+                       const RecipePatient &patient, const RecipeTextOptions &options)
+{
+    QString text;
+    for (const RecipeStore::Recipe &recipe : recipes)
+        text += BuildRecipeText(recipe, items.value(recipe.recordSN), patient, options) + QStringLiteral("\n\n");
+    return text;
+}

@@ -53,6 +53,10 @@ QString RecipePatientLine(const RecipePatient &patient, const RecipeTextOptions 
 QString BuildRecipeText(const RecipeStore::Recipe &recipe, const QList<RecipeStore::Item> &items,
                         const RecipePatient &patient, const RecipeTextOptions &options);
 
+// "预览所有处方": each prescription's text followed by LF LF, in list order.
+QString AllRecipesText(const QList<RecipeStore::Recipe> &recipes, const QHash<int, QList<RecipeStore::Item>> &items,
+                       const RecipePatient &patient, const RecipeTextOptions &options);
+
 // Heading text that the preview highlights: unit name + "处方单".
 QString RecipeHeading(const RecipeTextOptions &options);
 

@@ -10,6 +10,8 @@
 #include "core/rights.h"
 #include "core/staffstore.h"
 #include "core/schema.h"
+#include "recipe/recipestore.h"
+#include "recipe/recipetext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -532,6 +534,75 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("姓名:命令行病人")));
         QVERIFY(text.contains(QStringLiteral("测试床位")));
         QVERIFY(text.contains(QStringLiteral("总费用:329.80")));
+    }
+
+    // recipe-text: one prescription, or all of a case, byte for byte as the
+    // page builds them; CR LF kept; an unknown number refused.
+    void recipeText_data() { TestDb::addDialectRows(); }
+    void recipeText()
+    {
+        ZYBL_FETCH_DIALECT(dialect);
+        TestDb::Scratch scratch(dialect);
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        const QString dir = scratch.dir();
+        if (dialect == Dialect::PostgreSQL) {
+            const DbConfig &c = scratch.config();
+            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
+            QVERIFY(udl.open(QIODevice::WriteOnly));
+            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
+                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+        }
+        QCOMPARE(zyblctl(dir, {QStringLiteral("init")}).status, 0);
+        DbConfig config = scratch.config();
+        if (dialect == Dialect::SQLite)
+            config.file = QDir(dir).filePath(QStringLiteral("zybl.db"));
+        QString error;
+        QVERIFY2(Db::open(config, QStringLiteral("recipes"), Db::OpenMode::ReadWrite, &error), qPrintable(error));
+        QList<RecipeStore::Recipe> recipes;
+        QHash<int, QList<RecipeStore::Item>> items;
+        {
+            RecipeStore store(QSqlDatabase::database(QStringLiteral("recipes"), false));
+            for (int kind : {RecipeStore::Herbal, RecipeStore::Single}) {
+                RecipeStore::Recipe r;
+                r.recordSN = store.nextRecipeSN();
+                r.patientID = 77;
+                r.patientName = QStringLiteral("赵六");
+                r.doctorName = QStringLiteral("李医生");
+                r.date = QDateTime(QDate(2026, 11, 3 + kind), QTime(9, 0));
+                r.typeFlag = kind;
+                r.count = kind == RecipeStore::Herbal ? 2 : 1;
+                r.inhibit = QStringLiteral("温服");
+                RecipeStore::Item i;
+                i.drugSN = 5;
+                i.drugName = QStringLiteral("麻黄");
+                i.dw = QStringLiteral("g");
+                i.count = 9;
+                i.price = 0.25;
+                i.usage = QStringLiteral("水煎服");
+                QVERIFY(store.addRecipe(r, {i}));
+                recipes.append(r);
+                items[r.recordSN] = store.items(r.recordSN);
+            }
+        }
+        Db::close(QStringLiteral("recipes"));
+        RecipePatient patient; // the case itself is not in this database
+        patient.name = QStringLiteral("赵六");
+        patient.caseNumber = 77;
+        const RecipeTextOptions options = RecipeTextOptions::fromSettings();
+
+        const Run one = zyblctl(dir, {QStringLiteral("recipe-text"), QString::number(recipes.at(0).recordSN)});
+        QVERIFY2(one.status == 0, qPrintable(one.err));
+        QCOMPARE(one.out, BuildRecipeText(recipes.at(0), items.value(recipes.at(0).recordSN), patient, options));
+        QVERIFY(one.out.contains(QStringLiteral("\r\n共 2 副")));
+
+        std::sort(recipes.begin(), recipes.end(), [](const auto &a, const auto &b) { return a.date < b.date; });
+        const Run all = zyblctl(dir, {QStringLiteral("recipe-text"), QStringLiteral("--case"), QStringLiteral("77")});
+        QVERIFY2(all.status == 0, qPrintable(all.err));
+        QCOMPARE(all.out, AllRecipesText(recipes, items, patient, options));
+
+        QCOMPARE(zyblctl(dir, {QStringLiteral("recipe-text"), QStringLiteral("999")}).status, 1);
+        QCOMPARE(zyblctl(dir, {QStringLiteral("recipe-text"), QStringLiteral("--case"), QStringLiteral("5")}).status, 1);
+        QCOMPARE(zyblctl(dir, {QStringLiteral("recipe-text"), QStringLiteral("x")}).status, 1);
     }
 
     void pinyinCommand()
