@@ -5,6 +5,7 @@
 // (scripts/with-pg build/bench/bench_pages).
 #include "case/caseobject.h"
 #include "case/casestore.h"
+#include "benchmodule.h"
 #include "common/testdb.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
@@ -54,12 +55,8 @@ public:
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
 };
 
-struct Database {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TestDb::Scratch> scratch;
-    std::unique_ptr<Tm_CaseDataModule> module;
+struct Database : BenchModule {
     TCaseObject patient;
-    QString error;
 };
 std::map<Dialect, Database> g_databases;
 const QDateTime kStart(QDate(2025, 1, 1), QTime(6, 0));
@@ -73,26 +70,7 @@ Database *database(Dialect dialect)
     for (auto &[other, db] : g_databases)
         if (other != dialect)
             db.module.reset();
-    d.dir = std::make_unique<QTemporaryDir>();
-    if (dialect == Dialect::PostgreSQL) {
-        if (!TestDb::postgresAvailable()) {
-            d.error = QStringLiteral("ZYBL_TEST_PG is not set");
-            return nullptr;
-        }
-        d.scratch = std::make_unique<TestDb::Scratch>(dialect);
-        if (!d.scratch->ok()) {
-            d.error = d.scratch->error();
-            return nullptr;
-        }
-        const DbConfig &c = d.scratch->config();
-        QFile udl(QDir(d.dir->path()).filePath(QStringLiteral("ZYDataLink.udl")));
-        if (!udl.open(QIODevice::WriteOnly))
-            return nullptr;
-        udl.write(QStringLiteral("[oledb]\r\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\r\n")
-                      .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
-    }
-    d.module = Tm_CaseDataModule::create(d.dir->path(), &d.error);
-    if (!d.module)
+    if (!d.open(dialect))
         return nullptr;
     QSqlDatabase db = d.module->mainDb();
     d.patient.CaseNumber = kCase;

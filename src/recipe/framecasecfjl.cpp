@@ -392,33 +392,56 @@ QString Tm_FrameCaseCFJL::DisplayText(const QString &text)
 
 void Tm_FrameCaseCFJL::setPreview(const QString &text)
 {
-    m_RichEdit_Recipe_Content->setPlainText(DisplayText(text));
-    HighlightRecipeHeadings();
+    HighlightRecipeHeadings(DisplayText(text));
 }
 
-void Tm_FrameCaseCFJL::HighlightRecipeHeadings()
+namespace {
+
+bool isWordCharacter(QChar c)
 {
-    QTextDocument *document = m_RichEdit_Recipe_Content->document();
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The heading at `at` stands as a word of its own.
+bool wholeWord(const QString &text, qsizetype at, qsizetype length)
+{
+    return (at == 0 || !isWordCharacter(text.at(at - 1)))
+           && (at + length >= text.size() || !isWordCharacter(text.at(at + length)));
+}
+
+} // namespace
+
+void Tm_FrameCaseCFJL::HighlightRecipeHeadings(const QString &text)
+{
+    // Body text in the print settings' colour, every whole heading in the
+    // title's; written in one pass, so that a long "all" preview stays quick.
     QTextCharFormat body;
     body.setFontFamilies({QStringLiteral("宋体")});
     body.setFontPointSize(12);
     body.setForeground(ColorFromWindows(Settings::integer(Setting::FixedFontColor)));
-    QTextCursor all(document);
-    all.select(QTextCursor::Document);
-    all.mergeCharFormat(body);
-
     QTextCharFormat heading;
     heading.setFontFamilies({QStringLiteral("楷体_GB2312")});
     heading.setFontPointSize(14);
     heading.setFontWeight(QFont::Bold);
     heading.setFontUnderline(true);
     heading.setForeground(ColorFromWindows(Settings::integer(Setting::MainTitleFontColor)));
-    const QString title = RecipeTextOptions::fromSettings().unitName + QStringLiteral("处方单");
-    QTextCursor found = document->find(title, 0, QTextDocument::FindWholeWords);
-    while (!found.isNull()) {
-        found.mergeCharFormat(heading);
-        found = document->find(title, found, QTextDocument::FindWholeWords);
+    const QString title = RecipeHeading(RecipeTextOptions::fromSettings());
+
+    QTextDocument *document = m_RichEdit_Recipe_Content->document();
+    document->clear();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.setBlockCharFormat(body);
+    qsizetype from = 0;
+    for (qsizetype at = title.isEmpty() ? -1 : text.indexOf(title); at >= 0; at = text.indexOf(title, at + title.size())) {
+        if (!wholeWord(text, at, title.size()))
+            continue;
+        cursor.insertText(text.mid(from, at - from), body);
+        cursor.insertText(title, heading);
+        from = at + title.size();
     }
+    cursor.insertText(text.mid(from), body);
+    cursor.endEditBlock();
     m_RichEdit_Recipe_Content->setTextCursor(QTextCursor(document));
 }
 

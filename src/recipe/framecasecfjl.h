@@ -84,7 +84,8 @@ private:
     void showItems();
     void showPreview();
     void setPreview(const QString &text);
-    void HighlightRecipeHeadings();
+    // Writes the preview with the unit's heading highlighted.
+    void HighlightRecipeHeadings(const QString &text);
     int currentRow() const;
     const RecipeStore::Item *currentItem() const;
     // The booked and rights checks every item change starts with.
