@@ -179,7 +179,10 @@ void InstallFontSubstitutions()
 {
     QFont::insertSubstitution(QStringLiteral("楷体_GB2312"), QStringLiteral("AR PL UKai CN"));
     QFont::insertSubstitution(QStringLiteral("楷体"), QStringLiteral("AR PL UKai CN"));
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
+    // 宋体 draws Latin letters at half the width of a Chinese character, which
+    // the layouts that pad by GBK bytes (prescriptions, the rectangle printer)
+    // count on; the monospaced CJK face keeps that.
+    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Sans Mono CJK SC"));
 }
 
 bool PrintToPdf(const QString &fileName, const QString &title, const std::function<void(PrintJob &)> &render,
