@@ -93,6 +93,10 @@ Tm_FrameCaseCFJL::Tm_FrameCaseCFJL(QWidget *parent)
     m_PageControl_CFJL->addTab(m_TabSheet_CFJL_HistoryRecipe, QStringLiteral("患者所有已开处方(&O)"));
     m_PageControl_CFJL->addTab(m_TabSheet_Favorite, QStringLiteral("医师经验处方收藏(&X)"));
     m_PageLayout->addWidget(m_Label_RightHint, 1);
+    connect(m_PageControl_CFJL, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            ReloadFavoriteTree();
+    });
 }
 
 QWidget *Tm_FrameCaseCFJL::buildHistoryTab()
@@ -223,18 +227,6 @@ QWidget *Tm_FrameCaseCFJL::buildHistoryTab()
     splitter->setStretchFactor(1, 1);
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(splitter);
-    return tab;
-}
-
-QWidget *Tm_FrameCaseCFJL::buildFavoriteTab()
-{
-    auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("m_TabSheet_Favorite"));
-    m_Label_FavoriteTitle = new QLabel(tab);
-    m_Label_FavoriteTitle->setObjectName(QStringLiteral("m_Label_FavoriteTitle"));
-    auto *layout = new QVBoxLayout(tab);
-    layout->addWidget(m_Label_FavoriteTitle);
-    layout->addStretch(1);
     return tab;
 }
 

@@ -9,6 +9,10 @@
 class QAction;
 class QButtonGroup;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -63,6 +67,32 @@ public:
     QAction *m_Popup_ChangePrice;
     QAction *m_Popup_CopyContent;
 
+    // Favourites tab
+    QTreeWidget *m_TreeView_FavoriteRecipe;
+    QPushButton *m_SpeedButton_Favorite_AppendGroup;
+    QPushButton *m_SpeedButton_Favorite_DelteGroup;
+    QPushButton *m_SpeedButton_Favorite_Fint;
+    QPushButton *m_SpeedButton_Favorite_FavoriteProcess;
+    QLineEdit *m_Edit_Favorite_Name;
+    QPlainTextEdit *m_Memo_Favorite_Remark;
+    QLabel *m_Label_FavoriteRecipeSN;
+    QLabel *m_Label_Favorite_ShareFlag;
+    QTableView *m_DBGrid_FavoriteRecipe;
+
+    // The integers kept with the three roots of the favourites tree.
+    static constexpr int kOwnRoot = -8;
+    static constexpr int kSharedRoot = -9;
+    static constexpr int kSearchRoot = -7;
+    enum class Node { Root, Folder, Favorite, Placeholder };
+    static Node nodeKind(const QTreeWidgetItem *item);
+    static int nodeNumber(const QTreeWidgetItem *item);
+    QTreeWidgetItem *rootNode(int which) const;
+
+    void ReloadFavoriteTree();
+    // The drop of the selected node on `target`, as the tree's drag and drop does it.
+    bool canDropOn(const QTreeWidgetItem *target) const;
+    void dropOn(QTreeWidgetItem *target);
+
 public slots:
     void m_SpeedButton_Recipe_AutoWriteClick();
     void m_SpeedButton_RecipeDeleteClick();
@@ -75,6 +105,14 @@ public slots:
     void m_Popup_ChangePriceClick();
     void m_Popup_CopyContentClick();
     void m_RadioGroup_RecipeRangeClick();
+    void m_SpeedButton_Favorite_AppendGroupClick();
+    void m_SpeedButton_Favorite_DelteGroupClick();
+    void m_SpeedButton_Favorite_FintClick();
+    void m_SpeedButton_Favorite_FavoriteProcessClick();
+    void AddFavorite();
+    void DeleteFavorite();
+    void NewRecipeFromFavorite();
+    void ShareFavorite();
 
 private:
     QWidget *buildHistoryTab();
@@ -92,10 +130,20 @@ private:
     bool mayChangeItems(quint32 right);
     void reportChange(RecipeStore::Change change, const QString &error);
     void afterEditor();
+    QTreeWidgetItem *addFolderNode(QTreeWidgetItem *parent, int folderSN, const QString &name);
+    QTreeWidgetItem *addFavoriteNode(QTreeWidgetItem *parent, int favoriteSN, const QString &name);
+    void expandFolder(QTreeWidgetItem *item);
+    void collapseFolder(QTreeWidgetItem *item);
+    void showFavorite(QTreeWidgetItem *item);
+    QTreeWidgetItem *selectedNode() const;
+    // The selected favourite, or a refusal with the given texts for nothing / another node.
+    QTreeWidgetItem *selectedFavorite(const QString &nothing, const QString &notFavorite);
 
     bool m_open = false;
     QList<RecipeStore::Recipe> m_recipes;
     QList<RecipeStore::Item> m_items;
     QStandardItemModel *m_recipeModel;
     QStandardItemModel *m_itemModel;
+    QStandardItemModel *m_favoriteItemModel = nullptr;
+    bool m_rebuildingTree = false;
 };
