@@ -5,6 +5,7 @@
 #include "core/librarystore.h"
 #include "core/loginstore.h"
 #include "core/textutil.h"
+#include "recipe/favoritestore.h"
 #include "recipe/recipestore.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ bool Ensure(QString *error)
 
     LibraryStore library(db);
     const QDate today = QDate::currentDate();
+    QList<int> firstPatientRecipes;
     for (int i = 0; i < patients.size() && i < 8; ++i) {
         const CaseListRow &p = patients.at(i);
         const LoginStore::Candidate &doctor = doctors.at(i % doctors.size());
@@ -128,6 +130,8 @@ bool Ensure(QString *error)
         if (single.recordSN < 0 || !recipes.addRecipe(single, drugItems(library, {{20, 2, 0}, {12, 1, 0}},
                                                                           {QStringLiteral("0.5g Tid"), QStringLiteral("2# Bid")})))
             return fail(QStringLiteral("无法写入演示处方: ") + recipes.lastError());
+        if (i == 0)
+            firstPatientRecipes << single.recordSN;
         if (i == 0 && !recipes.setExecuted(single.recordSN, true))
             return fail(QStringLiteral("无法写入演示处方"));
 
@@ -139,6 +143,8 @@ bool Ensure(QString *error)
         if (combination.recordSN < 0
             || !recipes.addRecipe(combination, drugItems(library, groups, {infusion})))
             return fail(QStringLiteral("无法写入演示处方: ") + recipes.lastError());
+        if (i == 0)
+            firstPatientRecipes << combination.recordSN;
 
         // A herbal prescription: Guizhi Tang (formula 2), three doses.
         const QString decoction = QStringLiteral("一日两剂,煎水服");
@@ -146,6 +152,33 @@ bool Ensure(QString *error)
         const QList<RecipeStore::Item> herbs = formulaItems(library, 2, decoction);
         if (!herbs.isEmpty() && (herbal.recordSN < 0 || !recipes.addRecipe(herbal, herbs)))
             return fail(QStringLiteral("无法写入演示处方: ") + recipes.lastError());
+        if (i == 0 && !herbs.isEmpty())
+            firstPatientRecipes << herbal.recordSN;
+    }
+
+    // Favourites: the first doctor's in a folder and at the root, one of them
+    // shared; the second doctor's in a folder of her own.
+    if (firstPatientRecipes.size() < 3)
+        return true;
+    FavoriteStore favorites(db);
+    const int first = doctors.at(0).userSN;
+    const int infusions = favorites.addFolder(first, QStringLiteral("输液方案"), FavoriteStore::kRoot);
+    const int herbal = favorites.addFolder(first, QStringLiteral("中药经验方"), FavoriteStore::kRoot);
+    if (infusions < 0 || herbal < 0
+        || favorites.addFavorite(first, QStringLiteral("抗感染补液"), QStringLiteral("头孢曲松钠加补液,分三组"),
+                                 firstPatientRecipes.at(1), infusions) < 0
+        || favorites.addFavorite(first, QStringLiteral("口服抗感染"), QStringLiteral("阿莫西林胶囊配氯化钾缓释片"),
+                                 firstPatientRecipes.at(0), FavoriteStore::kRoot) < 0)
+        return fail(QStringLiteral("无法写入演示收藏处方: ") + favorites.lastError());
+    const int shared = favorites.addFavorite(first, QStringLiteral("桂枝汤原方"), QStringLiteral("外感风寒表虚证,三副"),
+                                             firstPatientRecipes.at(2), herbal);
+    if (shared < 0 || !favorites.setShared(first, shared, true))
+        return fail(QStringLiteral("无法写入演示收藏处方: ") + favorites.lastError());
+    if (doctors.size() > 1) {
+        const int second = doctors.at(1).userSN;
+        const int own = favorites.addFolder(second, QStringLiteral("常用处方"), FavoriteStore::kRoot);
+        if (own < 0 || favorites.addFavorite(second, QStringLiteral("单组补液"), QString(), firstPatientRecipes.at(1), own) < 0)
+            return fail(QStringLiteral("无法写入演示收藏处方: ") + favorites.lastError());
     }
     return true;
 }
