@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +34,34 @@ namespace {
 const QString kCaption = QStringLiteral("提示");
 const QChar kBel(7);
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The group colour stays readable on the current row.
+class GroupColourDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        if (colour.isValid()) {
+            option->palette.setBrush(QPalette::HighlightedText, colour.value<QColor>());
+            option->palette.setBrush(QPalette::Highlight, QColor(0xCC, 0xE0, 0xFF));
+        }
+    }
+};
+
+// The previews line up by GBK width: a font whose Chinese characters are two Latin ones wide.
+QFont PreviewFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QStringLiteral("新宋体"), QStringLiteral("NSimSun"), QStringLiteral("Noto Sans Mono CJK SC"),
+                      QStringLiteral("WenQuanYi Zen Hei Mono"), font.family()});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
 
 } // namespace
 
@@ -178,6 +207,7 @@ RecipeEditorBase::RecipeEditorBase(QWidget *owner, TCaseObject &caseObject, cons
     m_DBGrid_RecipeItem->setObjectName(QStringLiteral("m_DBGrid_RecipeItem"));
     m_DBGrid_RecipeItem->setModel(m_model);
     SetUpRecordGrid(m_DBGrid_RecipeItem);
+    m_DBGrid_RecipeItem->setItemDelegate(new GroupColourDelegate(m_DBGrid_RecipeItem));
 
     m_CheckBox_Preview = new QCheckBox(QStringLiteral("实时显示当前处方普通格式:"), this);
     m_CheckBox_Preview->setObjectName(QStringLiteral("m_CheckBox_Preview"));
@@ -186,6 +216,7 @@ RecipeEditorBase::RecipeEditorBase(QWidget *owner, TCaseObject &caseObject, cons
     m_Memo_Preview->setObjectName(QStringLiteral("m_Memo_Preview"));
     m_Memo_Preview->setReadOnly(true);
     m_Memo_Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_Memo_Preview->setFont(PreviewFont());
     connect(m_CheckBox_Preview, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             itemsChanged();
