@@ -45,6 +45,7 @@ struct Env {
     QHash<QString, int> drugs; // by pinyin
     QHash<QString, int> herbs;
     int templateLong = -1;
+    int typeSN = -1;
 };
 
 bool openEnv(Dialect dialect, Env &env, QString *error)
@@ -91,13 +92,20 @@ bool openEnv(Dialect dialect, Env &env, QString *error)
         }
         env.drugs.insert(QString::fromLatin1(d.py), sn);
     }
-    struct Herb { const char *name, *py, *gg; double price; };
-    for (const Herb &h : {Herb{"麻黄", "MH", "片", 0.05}, Herb{"桂枝", "GZ", "段", 0.04}, Herb{"甘草", "GC", "", 0.02}}) {
-        const int sn = store.addHerb({{QStringLiteral("MC"), QString::fromUtf8(h.name)},
-                                      {QStringLiteral("PY"), QString::fromLatin1(h.py)},
-                                      {QStringLiteral("GG"), QString::fromUtf8(h.gg)},
-                                      {QStringLiteral("DW"), QStringLiteral("g")},
-                                      {QStringLiteral("DJ"), h.price}});
+    env.typeSN = store.addHerbType(QStringLiteral("解表药"), QString());
+    struct Herb { const char *name, *py, *gg; double price; bool typed; };
+    for (const Herb &h : {Herb{"麻黄", "MH", "片", 0.05, true}, Herb{"桂枝", "GZ", "段", 0.04, true},
+                          Herb{"甘草", "GC", "", 0.02, false}}) {
+        LibraryStore::Record herb{{QStringLiteral("MC"), QString::fromUtf8(h.name)},
+                                  {QStringLiteral("PY"), QString::fromLatin1(h.py)},
+                                  {QStringLiteral("GG"), QString::fromUtf8(h.gg)},
+                                  {QStringLiteral("DW"), QStringLiteral("g")},
+                                  {QStringLiteral("DJ"), h.price}};
+        if (h.typed) {
+            herb.insert(QStringLiteral("TypeSN"), env.typeSN);
+            herb.insert(QStringLiteral("TypeName"), QStringLiteral("解表药"));
+        }
+        const int sn = store.addHerb(herb);
         if (sn < 0) {
             *error = store.lastError();
             return false;
@@ -757,6 +765,98 @@ private slots:
         QCOMPARE(herbal.herbModel()->rowCount(), 1);
         QVERIFY(herbal.m_DBGrid_ZY->isVisibleTo(&herbal));
         QCOMPARE(herbal.m_Edit_ZYPinYin->maxLength(), 10);
+    }
+
+    // Enter walks the entry fields and takes the drug from the list; Escape in
+    // the list closes only the list.
+    void keys_data() { TestDb::addDialectRows(); }
+    void keys()
+    {
+        OPEN_ENV();
+        ScriptedPrompter prompter;
+        Tm_XYRecipeDlg dlg(nullptr, m_case, doctor(), 0);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.m_Edit_PinYin->setFocus();
+        QTest::keyClicks(dlg.m_Edit_PinYin, QStringLiteral("amxl"));
+        QVERIFY(dlg.m_DBGrid_Drug->isVisible());
+        QTest::keyClick(dlg.m_Edit_PinYin, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), dlg.m_DBGrid_Drug);
+        QTest::keyClick(dlg.m_DBGrid_Drug, Qt::Key_Escape);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dlg.m_DBGrid_Drug->isVisible());
+        QCOMPARE(QApplication::focusWidget(), dlg.m_Edit_PinYin);
+        QTest::keyClick(dlg.m_Edit_PinYin, Qt::Key_L);
+        QTest::keyClick(dlg.m_Edit_PinYin, Qt::Key_Backspace);
+        QVERIFY(dlg.m_DBGrid_Drug->isVisible());
+        QTest::keyClick(dlg.m_Edit_PinYin, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg.m_DBGrid_Drug);
+        QTest::keyClick(dlg.m_DBGrid_Drug, Qt::Key_Return);
+        QVERIFY(!dlg.m_DBGrid_Drug->isVisible());
+        QCOMPARE(QApplication::focusWidget(), dlg.m_Edit_DX_Volume);
+        QTest::keyClicks(dlg.m_Edit_DX_Volume, QStringLiteral("2"));
+        QTest::keyClick(dlg.m_Edit_DX_Volume, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg.m_Edit_Type);
+        QTest::keyClick(dlg.m_Edit_Type, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg.m_Edit_Usuage);
+        QTest::keyClicks(dlg.m_Edit_Usuage, QStringLiteral("Tid"));
+        QTest::keyClick(dlg.m_Edit_Usuage, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg.m_BitBtn_DX_Add);
+        QTest::keyClick(dlg.m_BitBtn_DX_Add, Qt::Key_Return);
+        QCOMPARE(describe(dlg.items()), QStringList{QStringLiteral("阿莫西林|0.25g|12|0.35|Tid|0")});
+        QCOMPARE(QApplication::focusWidget(), dlg.m_Edit_PinYin);
+        QVERIFY(dlg.isVisible());
+        // Escape elsewhere abandons.
+        QTest::keyClick(dlg.m_Edit_PinYin, Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(rowsOf(m_env.db, "ZYBL_RecipeItem"), 0);
+    }
+
+    // The herb list by category asks for the category at each keystroke; Enter in the list enters the herb.
+    void herbCategory_data() { TestDb::addDialectRows(); }
+    void herbCategory()
+    {
+        OPEN_ENV();
+        Launchers::Hooks hooks;
+        QStringList prompts;
+        const int typeSN = m_env.typeSN;
+        hooks.selectHerbType = [&prompts, typeSN](const QString &prompt, int &sn, QString &name) {
+            prompts << prompt;
+            sn = typeSN;
+            name = QStringLiteral("解表药");
+            return Launchers::kOk;
+        };
+        Launchers::install(hooks);
+        ScriptedPrompter prompter;
+        Tm_ZYFJRecipeDlg dlg(nullptr, m_case, doctor());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.m_PopupMenu_ZYIndex->actions().at(1)->trigger();
+        QCOMPARE(dlg.m_Label_ZYIndex->text(), QStringLiteral("按类别选择加减用中药(&I):"));
+        dlg.m_Edit_ZYPinYin->setFocus();
+        QTest::keyClicks(dlg.m_Edit_ZYPinYin, QStringLiteral("a"));
+        QCOMPARE(prompts, QStringList{QStringLiteral("请选择检索的中药类别")});
+        QCOMPARE(dlg.herbModel()->rowCount(), 2);
+        QVERIFY(dlg.m_DBGrid_ZY->isVisible());
+        QTest::keyClick(dlg.m_Edit_ZYPinYin, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), dlg.m_DBGrid_ZY);
+        prompter.answerText(QStringLiteral("15"));
+        QTest::keyClick(dlg.m_DBGrid_ZY, Qt::Key_Return);
+        QCOMPARE(dlg.items().size(), 1);
+        QCOMPARE(dlg.items().at(0).count, 15);
+        QVERIFY(!dlg.m_DBGrid_ZY->isVisible());
+        // Back to pinyin: the category no longer narrows the list.
+        dlg.m_PopupMenu_ZYIndex->actions().at(0)->trigger();
+        dlg.m_Edit_ZYPinYin->clear();
+        QTest::keyClicks(dlg.m_Edit_ZYPinYin, QStringLiteral("g"));
+        QCOMPARE(dlg.herbModel()->rowCount(), 2); // 桂枝 and 甘草
+        QTest::keyClick(dlg.m_Edit_ZYPinYin, Qt::Key_Return);
+        QTest::keyClick(dlg.m_DBGrid_ZY, Qt::Key_Escape);
+        QVERIFY(!dlg.m_DBGrid_ZY->isVisible());
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(prompts.size(), 1);
+        dlg.reject();
     }
 
     // The editors as the operator sees them, written to PNG when ZYBL_EDITOR_SHOTS names a folder.
