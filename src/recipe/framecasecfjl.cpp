@@ -7,7 +7,9 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "recipe/recipetext.h"
+#include "recipe/xyrecipedlg.h"
 #include "recipe/xyseldlg.h"
+#include "recipe/zyfjrecipedlg.h"
 #include "recipe/zyseldlg.h"
 #include "ui/printjob.h"
 #include "ui/prompter.h"
@@ -282,13 +284,16 @@ bool Tm_FrameCaseCFJL::PrintPage()
 
 void Tm_FrameCaseCFJL::reloadRecipes(int selectRecipeSN)
 {
+    const int previous = currentRecipeSN();
     bool ok = false;
     m_recipes = RecipeStore(db()).recipesOfCase(caseObject()->CaseNumber, &ok);
     if (!ok)
         message(QStringLiteral("读取处方失败!"));
     QSignalBlocker blocker(m_DBGrid_RecipeList->selectionModel());
     m_recipeModel->removeRows(0, m_recipeModel->rowCount());
+    // The prescription asked for, else the one that was current, else the first.
     int select = m_recipes.isEmpty() ? -1 : 0;
+    int kept = -1;
     for (int r = 0; r < m_recipes.size(); ++r) {
         const RecipeStore::Recipe &recipe = m_recipes.at(r);
         m_recipeModel->appendRow({cell(QString::number(recipe.recordSN)),
@@ -298,7 +303,11 @@ void Tm_FrameCaseCFJL::reloadRecipes(int selectRecipeSN)
                                   cell(kindText(recipe.typeFlag))});
         if (recipe.recordSN == selectRecipeSN)
             select = r;
+        else if (recipe.recordSN == previous)
+            kept = r;
     }
+    if (kept >= 0 && (selectRecipeSN < 0 || m_recipes.at(select).recordSN != selectRecipeSN))
+        select = kept;
     if (select >= 0) {
         m_DBGrid_RecipeList->setCurrentIndex(m_recipeModel->index(select, 0));
         m_DBGrid_RecipeList->selectRow(select);
@@ -488,24 +497,33 @@ void Tm_FrameCaseCFJL::m_SpeedButton_Recipe_AutoWriteClick()
 
 void Tm_FrameCaseCFJL::NewSingleRecipe()
 {
-    afterEditor();
+    Tm_XYRecipeDlg editor(this, *caseObject(), user(), 0);
+    if (editor.isReady())
+        editor.exec();
+    afterEditor(editor.recipeSN());
 }
 
 void Tm_FrameCaseCFJL::NewCombinationRecipe()
 {
-    afterEditor();
+    Tm_XYRecipeDlg editor(this, *caseObject(), user(), 1);
+    if (editor.isReady())
+        editor.exec();
+    afterEditor(editor.recipeSN());
 }
 
 void Tm_FrameCaseCFJL::NewHerbalRecipe()
 {
-    afterEditor();
+    Tm_ZYFJRecipeDlg editor(this, *caseObject(), user());
+    if (editor.isReady())
+        editor.exec();
+    afterEditor(editor.recipeSN());
 }
 
-void Tm_FrameCaseCFJL::afterEditor()
+void Tm_FrameCaseCFJL::afterEditor(int recipeSN)
 {
     // Whatever the editor's result: a saved prescription is listed, and selected.
     if (m_open)
-        reloadRecipes(m_recipes.isEmpty() ? -1 : currentRecipeSN());
+        reloadRecipes(recipeSN);
 }
 
 void Tm_FrameCaseCFJL::m_SpeedButton_RecipeDeleteClick()

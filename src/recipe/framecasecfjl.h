@@ -129,7 +129,7 @@ private:
     // The booked and rights checks every item change starts with.
     bool mayChangeItems(quint32 right);
     void reportChange(RecipeStore::Change change, const QString &error);
-    void afterEditor();
+    void afterEditor(int recipeSN);
     QTreeWidgetItem *addFolderNode(QTreeWidgetItem *parent, int folderSN, const QString &name);
     QTreeWidgetItem *addFavoriteNode(QTreeWidgetItem *parent, int favoriteSN, const QString &name);
     void expandFolder(QTreeWidgetItem *item);

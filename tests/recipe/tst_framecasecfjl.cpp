@@ -9,7 +9,9 @@
 #include "core/rights.h"
 #include "recipe/framecasecfjl.h"
 #include "recipe/recipetext.h"
+#include "recipe/xyrecipedlg.h"
 #include "recipe/xyseldlg.h"
+#include "recipe/zyfjrecipedlg.h"
 #include "recipe/zyseldlg.h"
 
 #include <QAction>
@@ -202,6 +204,49 @@ private slots:
         QCOMPARE(page->m_RichEdit_Recipe_Content->toPlainText(), all); // stays on all
         page->m_Radio_Selected->click();
         QVERIFY(page->m_RichEdit_Recipe_Content->toPlainText().contains(QStringLiteral("阿莫西林胶囊  1g × 2支")));
+    }
+
+    // New prescription: the kind is chosen first; each choice opens its editor,
+    // and an abandoned editor leaves the list as it was.
+    void newRecipe_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("cancelled") << -1 << QString();
+        QTest::newRow("single") << 0 << QStringLiteral("Tm_XYRecipeDlg");
+        QTest::newRow("combination") << 1 << QStringLiteral("Tm_XYRecipeDlg");
+        QTest::newRow("herbal") << 2 << QStringLiteral("Tm_ZYFJRecipeDlg");
+    }
+    void newRecipe()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, editor);
+        addRecipe(1, RecipeStore::Single, {line(m_drug, QStringLiteral("阿莫西林胶囊"))});
+        auto page = attached();
+        ScriptedPrompter prompter;
+        prompter.answerOption(choice);
+        QString shown;
+        int mode = -1;
+        if (choice == 2) {
+            whenShown<Tm_ZYFJRecipeDlg>([&shown](Tm_ZYFJRecipeDlg *d) {
+                shown = QString::fromLatin1(d->metaObject()->className());
+                d->reject();
+            });
+        } else if (choice >= 0) {
+            whenShown<Tm_XYRecipeDlg>([&shown, &mode](Tm_XYRecipeDlg *d) {
+                shown = QString::fromLatin1(d->metaObject()->className());
+                mode = d->findChild<QWidget *>(QStringLiteral("m_GroupBox_ZH"))->isVisible() ? 1 : 0;
+                d->reject();
+            });
+        }
+        page->m_SpeedButton_Recipe_AutoWriteClick();
+        QCOMPARE(prompter.asked.first().text, QStringLiteral("请选择电脑辅助所开处方类型"));
+        QCOMPARE(prompter.asked.first().items.size(), 3);
+        QCOMPARE(shown, editor);
+        if (choice < 2)
+            QCOMPARE(mode, choice);
+        QCOMPARE(page->recipes().size(), 1);
+        QCOMPARE(page->currentRecipeSN(), 1);
     }
 
     void deleteRecipe()
