@@ -476,20 +476,32 @@ private slots:
     void commandsWithoutRights_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("screen"); // the screen it opens, empty for none here
         for (const char *name : {"m_Action_BAJS", "m_Action_UserLockCase", "m_Action_UserUnLockCase", "m_Action_PatientBook",
-                                 "m_Action_PatientFeeQuery", "m_Action_UserWorkNote", "m_Action_MedicalNote",
-                                 "m_Action_StudyCampus"})
-            QTest::newRow(name) << name;
+                                 "m_Action_PatientFeeQuery"})
+            QTest::newRow(name) << name << QString();
+        QTest::newRow("m_Action_UserWorkNote") << "m_Action_UserWorkNote" << "Tm_UserWorkNote";
+        QTest::newRow("m_Action_MedicalNote") << "m_Action_MedicalNote" << "Tm_MedicalNote";
+        QTest::newRow("m_Action_StudyCampus") << "m_Action_StudyCampus" << "Tm_StudyCampus";
     }
     void commandsWithoutRights()
     {
         QFETCH(QString, action);
+        QFETCH(QString, screen);
         form()->setCaseFinder([](const CUserSecurityData &, const QString &, quint8, int, int &caseNumber) {
             caseNumber = -1;
             return 2;
         });
         m_session->adoptUser(someone(0));
+        QString opened;
+        if (!screen.isEmpty()) {
+            InstallShellLaunchers();
+            closeModalWhenShown(&opened);
+        }
         this->action(action)->trigger();
+        QCoreApplication::processEvents();
+        Launchers::install({});
+        QCOMPARE(opened, screen);
         QVERIFY(m_prompter->asked.isEmpty());
     }
 
