@@ -57,7 +57,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (index.column() == 2 && role == Qt::DisplayRole) {
-            const QDateTime when = Db::dateTimeFromDb(QIdentityProxyModel::data(index, Qt::EditRole));
+            const LibraryStore::Record *record = static_cast<LibraryModel *>(sourceModel())->record(index.row());
+            const QDateTime when = record ? Db::dateTimeFromDb(record->value(QStringLiteral("Date"))) : QDateTime();
             return when.isValid() ? when.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
         }
         return QIdentityProxyModel::data(index, role);

@@ -275,6 +275,8 @@ void Tm_StudyCampus::buildZYTab(QWidget *tab)
     l->addWidget(new QLabel(QStringLiteral("中医常见疾病列表:")));
     m_DBGrid_ZD_ZYDesease = makeGrid("m_DBGrid_ZD_ZYDesease");
     m_DBGrid_ZD_ZYDesease->setModel(m_zyModel);
+    m_DBGrid_ZD_ZYDesease->setColumnWidth(0, 110);
+    m_DBGrid_ZD_ZYDesease->setColumnWidth(1, 70);
     l->addWidget(m_DBGrid_ZD_ZYDesease);
     auto *search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("拼音检索")));
@@ -360,6 +362,8 @@ QWidget *Tm_StudyCampus::buildListTab(QTableView *&grid, const char *gridName, c
     l->addWidget(new QLabel(gridCaption));
     grid = makeGrid(gridName);
     grid->setModel(model);
+    grid->setColumnWidth(0, 160);
+    grid->setColumnWidth(1, 80);
     l->addWidget(grid, 3);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(searchCaption));
@@ -374,6 +378,7 @@ QWidget *Tm_StudyCampus::buildListTab(QTableView *&grid, const char *gridName, c
     splitter->addWidget(panel);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({400, 560});
     layout->addWidget(splitter);
     return tab;
 }

@@ -338,8 +338,11 @@ private slots:
         QVERIFY(b);
         form()->m_Panel_Client->setCurrentWidget(b->parentWidget());
         QSignalSpy triggered(this->action(action), &QAction::triggered);
+        QString opened; // the work notes open their screen: closed again at once
+        closeModalWhenShown(&opened);
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(triggered.count(), 1);
+        QCoreApplication::processEvents();
     }
 
     void navigationButtonsWithoutFunction()
