@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -96,7 +97,7 @@ Tm_MedicalNote::Tm_MedicalNote(TCaseObject *caseObject, const CUserSecurityData 
         m_SpeedButton_AutoGetPatientData->setEnabled(false);
     }
     m_PageControl->setCurrentIndex(1);
-    resize(820, 600);
+    resize(900, 620);
 }
 
 Tm_MedicalNote::~Tm_MedicalNote() = default;
@@ -319,6 +320,11 @@ void Tm_MedicalNote::buildStoredTab(QWidget *tab)
 
     m_DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_DBGrid->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {70, 150, 90, 80, 80, 55, 45, 130};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        m_DBGrid->setColumnWidth(c, widths[c]);
+    for (QPushButton *b : {m_SpeedButton_QuerySetup, m_SpeedButton_PrintSetup})
+        b->setFixedWidth(36);
     if (m_model->rowCount() > 0)
         m_DBGrid->setCurrentIndex(m_DBGrid->model()->index(0, 0));
     updatePreview();

@@ -246,6 +246,7 @@ private slots:
         dialog.m_Pop_YSJY->trigger();
         QVERIFY(!dialog.m_Memo_Browse->toPlainText().contains(QStringLiteral("医生建议:")));
 
+        grab(&dialog, QStringLiteral("certificate-stored"));
         // Deleting asks with the certificate's particulars.
         prompter.answerYes();
         dialog.m_SpeedButton_Delete->click();
@@ -253,7 +254,6 @@ private slots:
                                                      "出证日期: 2026-12-05\r\n\r\n的要删除该医学文书吗?"));
         QCOMPARE(dialog.m_DBGrid->model()->rowCount(), 0);
         QCOMPARE(dialog.m_Memo_Browse->toPlainText(), QString());
-        grab(&dialog, QStringLiteral("certificate-stored"));
     }
 
     void certificateFromCase()
@@ -276,7 +276,7 @@ private slots:
         dialog.m_SpeedButton_Save->click();
         QCOMPARE(scalar(QStringLiteral("SELECT \"CaseSN\" FROM \"ZYBL_MedicalNote\"")).toInt(), caseSN);
         dialog.m_PageControl->setCurrentIndex(0);
-        dialog.resize(820, 600);
+        dialog.resize(900, 620);
         grab(&dialog, QStringLiteral("certificate-new"));
     }
 
