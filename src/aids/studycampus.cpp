@@ -164,8 +164,10 @@ Tm_StudyCampus::Tm_StudyCampus(const CUserSecurityData &user, QWidget *parent)
     auto *components = new QWidget;
     auto *cl = new QVBoxLayout(components);
     cl->setContentsMargins(0, 0, 0, 0);
-    cl->addWidget(new QLabel(QStringLiteral("当前方剂成份药(&G):")));
+    auto *componentsCaption = new QLabel(QStringLiteral("当前方剂成份药(&G):"));
+    cl->addWidget(componentsCaption);
     m_DBGrid_FJZC = makeGrid("m_DBGrid_FJZC");
+    componentsCaption->setBuddy(m_DBGrid_FJZC);
     m_DBGrid_FJZC->setModel(m_fjzcModel);
     cl->addWidget(m_DBGrid_FJZC);
     m_PageControl->addTab(buildListTab(m_DBGrid_FJ, "m_DBGrid_FJ", QStringLiteral("系统方剂列表(&J):"), m_fjModel, m_Edit_FJPinYin,
@@ -359,8 +361,10 @@ QWidget *Tm_StudyCampus::buildListTab(QTableView *&grid, const char *gridName, c
     auto *left = new QWidget;
     auto *l = new QVBoxLayout(left);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new QLabel(gridCaption));
+    auto *caption = new QLabel(gridCaption);
+    l->addWidget(caption);
     grid = makeGrid(gridName);
+    caption->setBuddy(grid); // its (&L) or (&J) moves to the list
     grid->setModel(model);
     grid->setColumnWidth(0, 160);
     grid->setColumnWidth(1, 80);

@@ -90,8 +90,10 @@ Tm_UserWorkNote::Tm_UserWorkNote(const CUserSecurityData &user, QWidget *parent)
     m_DBGrid_RZ = makeGrid(read, "m_DBGrid_RZ", {QStringLiteral("书写时间"), QStringLiteral("日志标题"), QStringLiteral("书写者"),
                                                  QStringLiteral("共享标志")});
     r->addWidget(m_DBGrid_RZ, 3);
-    r->addWidget(new QLabel(QStringLiteral("日志内容(&C):")));
+    auto *browseCaption = new QLabel(QStringLiteral("日志内容(&C):"));
+    r->addWidget(browseCaption);
     m_Memo_Browse = named(new QPlainTextEdit(read), "m_Memo_Browse");
+    browseCaption->setBuddy(m_Memo_Browse);
     m_Memo_Browse->setReadOnly(true);
     r->addWidget(m_Memo_Browse, 2);
     auto *explain = new QLabel(QStringLiteral("工作日志是用来记录平时工作上的一些事情，你可以将某条日志共享给其他操作员查看，"
