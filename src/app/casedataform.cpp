@@ -375,7 +375,7 @@ void TCaseDataForm::showCertificate()
 
 void TCaseDataForm::showAdvisor()
 {
-    ShowStudyCampus();
+    ShowStudyCampus(m_user);
 }
 
 void TCaseDataForm::reject()

@@ -1,6 +1,7 @@
 // Start-up: one copy per workstation, the data module with both databases,
 // the first administrator when there is none, then the main window, which
 // starts the login.
+#include "aids/demoaids.h"
 #include "app/appsetup.h"
 #include "app/firstadmindlg.h"
 #include "app/logindlg.h"
@@ -81,6 +82,11 @@ int main(int argc, char *argv[])
             return 1;
         }
         if (!DemoPages::Ensure(&error) || !DemoRecipes::Ensure(&error)) {
+            fail(QStringLiteral("无法建立演示数据: ") + error);
+            return 1;
+        }
+        // Certificates, work notes and messages of the demo operators.
+        if (!DemoAids::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include "app/casedataform.h"
+#include "aids/userworknote.h"
 #include "app/loginsession.h"
 #include "case/casesearchdlg.h"
 #include "case/casestore.h"
@@ -446,6 +447,13 @@ void TMainForm::createActions()
                                       QStringLiteral("书写并打印诊断证明等医学证明文书"));
     m_Action_StudyCampus = makeAction("m_Action_StudyCampus", QStringLiteral("医疗业务顾问"),
                                       QStringLiteral("查阅常见疾病的诊疗资料,作为医疗业务的参考"));
+    // The practice aids need no right; the advisor edits only with right 1.
+    connect(m_Action_UserWorkNote, &QAction::triggered, this, [this] {
+        Tm_UserWorkNote dialog(m_session->user(), this);
+        dialog.exec();
+    });
+    connect(m_Action_MedicalNote, &QAction::triggered, this, [this] { ShowMedicalNote(nullptr, 0, m_session->user()); });
+    connect(m_Action_StudyCampus, &QAction::triggered, this, [this] { ShowStudyCampus(m_session->user()); });
 
     m_Action_LoginAgain = makeAction("m_Action_LoginAgain", QStringLiteral("注销登陆(&L)"),
                                      QStringLiteral("注销当前操作者的本次登陆,换一名操作者从新登陆系统"));

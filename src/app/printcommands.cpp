@@ -1,5 +1,7 @@
 #include "app/printcommands.h"
 
+#include "aids/medicalnoteprint.h"
+
 #include "app/feecommands.h"
 #include "app/staffcommands.h"
 #include "case/caseobject.h"
@@ -106,6 +108,25 @@ int printExam(const QSqlDatabase &db, int recordSN, const QString &pdf)
                : 1;
 }
 
+// A stored certificate with every print option on, as the screen prints it by default.
+int printCertificate(const QSqlDatabase &db, int recordSN, const QString &pdf)
+{
+    MedicalNoteStore::Note note;
+    if (!MedicalNoteStore(db).Fetch(recordSN, &note)) {
+        say(QStringLiteral("no certificate %1").arg(recordSN));
+        return 1;
+    }
+    bool fits = true;
+    if (!writePdf(pdf, kCertificateJobTitle,
+                  [&](PrintJob &job) { fits = RenderCertificate(job, note, CertificateOptions()); }))
+        return 1;
+    if (!fits) {
+        say(QStringLiteral("the certificate does not fit the page's print area; check the margins and font sizes"));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool isPrintCommand(int argc, char *argv[])
@@ -161,6 +182,16 @@ int printCommand(int argc, char *argv[])
             return 1;
         }
         return statementCommand(udlPath, {QString::number(number), QStringLiteral("--pdf"), pdf});
+    }
+    if (what == QLatin1String("certificate")) {
+        if (!numeric || pdf.isEmpty() || args.size() != 2) {
+            say(QStringLiteral("usage: zyblctl print certificate RECORDSN --pdf FILE"));
+            return 1;
+        }
+        Connection connection;
+        if (!openMainForCommand(udlPath, kConnection))
+            return 1;
+        return printCertificate(connection.db(), number, pdf);
     }
     const int kind = Tm_FrameCaseJKJC::KindOf(kindName);
     const bool chart = what == QLatin1String("chart");

@@ -1,5 +1,7 @@
 #include "app/shelllaunchers.h"
 
+#include "aids/medicalnote.h"
+#include "aids/studycampus.h"
 #include "case/launchers.h"
 #include "recipe/recipeseldlg.h"
 #include "recipe/zyfjseldlg.h"
@@ -7,10 +9,10 @@
 #include "staff/sectionanduserseldlg.h"
 #include "ward/patientfeequerydlg.h"
 
+#include <QApplication>
+
 void InstallShellLaunchers()
 {
-    // The certificates and the advisor join here as their
-    // subsystems arrive; until then they answer cancel.
     Launchers::Hooks hooks;
     hooks.selectFormula = RunSelectFormula;
     hooks.selectHerbType = RunSelectHerbType;
@@ -18,6 +20,14 @@ void InstallShellLaunchers()
     hooks.selectSectionOrUser = SelectSectionOrUserDialog;
     hooks.showPatientFeeQuery = [](const CUserSecurityData &user) {
         Tm_PatientFeeQueryDlg dialog(user);
+        return dialog.exec() == QDialog::Accepted ? Launchers::kOk : Launchers::kCancel;
+    };
+    hooks.showMedicalNote = [](TCaseObject *caseObject, int, const CUserSecurityData &user) {
+        Tm_MedicalNote dialog(caseObject, user, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted ? Launchers::kOk : Launchers::kCancel;
+    };
+    hooks.showStudyCampus = [](const CUserSecurityData &user) {
+        Tm_StudyCampus dialog(user, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted ? Launchers::kOk : Launchers::kCancel;
     };
     Launchers::install(std::move(hooks));

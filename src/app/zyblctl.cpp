@@ -31,6 +31,7 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] print note RECORDSN --pdf FILE\n"
     "       zyblctl [--udl FILE] print chart CASENUMBER KIND [--from DATE --to DATE] --pdf FILE\n"
     "       zyblctl [--udl FILE] print exam RECORDSN --pdf FILE\n"
+    "       zyblctl [--udl FILE] print certificate RECORDSN --pdf FILE\n"
     "       zyblctl [--udl FILE] print statement CASENUMBER --pdf FILE\n"
     "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
     "                                        XY XT CRL), an examination sheet or a patient's bill as PDF\n"

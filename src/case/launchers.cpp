@@ -48,10 +48,10 @@ int ShowMedicalNote(TCaseObject *caseObject, int mode, const CUserSecurityData &
     return hook ? hook(caseObject, mode, user) : kCancel;
 }
 
-int ShowStudyCampus()
+int ShowStudyCampus(const CUserSecurityData &user)
 {
     const auto &hook = Launchers::installed().showStudyCampus;
-    return hook ? hook() : kCancel;
+    return hook ? hook(user) : kCancel;
 }
 
 int SelectSectionOrUser(const QString &prompt, int mode, QString &name, int &sn)

@@ -22,8 +22,8 @@ int SelectHerbType(const QString &prompt, int &typeSN, QString &typeName);
 int SelectRecipe(const QString &prompt, int &recipeSN, int caseNumber);
 // Medical certificates (Tm_MedicalNote) for a case, or without one (nullptr); mode 0 writes new ones.
 int ShowMedicalNote(TCaseObject *caseObject, int mode, const CUserSecurityData &user);
-// The medical knowledge advisor (Tm_StudyCampus).
-int ShowStudyCampus();
+// The medical knowledge advisor (Tm_StudyCampus); the operator's rights decide whether it edits.
+int ShowStudyCampus(const CUserSecurityData &user);
 // The operator (mode 0) or department (mode 1) picker (Tm_SectionAndUserSelDlg): the
 // chosen name (a department's padded as stored) and key.
 int SelectSectionOrUser(const QString &prompt, int mode, QString &name, int &sn);
@@ -40,7 +40,7 @@ struct Hooks {
     std::function<int(const QString &prompt, int &typeSN, QString &typeName)> selectHerbType;
     std::function<int(const QString &prompt, int &recipeSN, int caseNumber)> selectRecipe;
     std::function<int(TCaseObject *caseObject, int mode, const CUserSecurityData &user)> showMedicalNote;
-    std::function<int()> showStudyCampus;
+    std::function<int(const CUserSecurityData &user)> showStudyCampus;
     std::function<int(const QString &prompt, int mode, QString &name, int &sn)> selectSectionOrUser;
     std::function<int(const CUserSecurityData &user)> showPatientFeeQuery;
 };

@@ -65,6 +65,18 @@ QString toUnicode(const QByteArray &bytes)
     return QString::fromUtf8(utf8);
 }
 
+QByteArray toGb18030(const QString &text)
+{
+    const QList<uint> ucs4 = text.toUcs4();
+    QByteArray in(reinterpret_cast<const char *>(ucs4.constData()), ucs4.size() * 4);
+    return convert("GB18030", "UTF-32LE", in, 4, QByteArrayLiteral("?"));
+}
+
+QString fromGb18030(const QByteArray &bytes)
+{
+    return QString::fromUtf8(convert("UTF-8", "GB18030", bytes, 1, QByteArrayLiteral("\xEF\xBF\xBD")));
+}
+
 } // namespace Gbk
 
 namespace Gbk {

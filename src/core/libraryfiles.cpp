@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/feefiles.h"
 #include "core/feestore.h"
+#include "core/knowledgefiles.h"
 #include "core/librarystore.h"
 #include "core/pinyin.h"
 
@@ -612,6 +613,15 @@ bool loadStarter(QSqlDatabase &db, QString *error, QStringList *skipped, bool *l
         }
         any = any || report.usable() > 0;
     }
+    // The advisor's knowledge, its patterns linked to the formulary just loaded.
+    bool knowledge = false;
+    if (!KnowledgeFiles::loadStarter(db, &why, skipped, &knowledge)) {
+        Db::rollback(db);
+        if (error)
+            *error = QStringLiteral("knowledge: ") + why;
+        return false;
+    }
+    any = any || knowledge;
     if (!Db::commit(db, &why)) {
         Db::rollback(db);
         if (error)

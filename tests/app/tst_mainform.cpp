@@ -338,8 +338,11 @@ private slots:
         QVERIFY(b);
         form()->m_Panel_Client->setCurrentWidget(b->parentWidget());
         QSignalSpy triggered(this->action(action), &QAction::triggered);
+        QString opened; // the work notes open their screen: closed again at once
+        closeModalWhenShown(&opened);
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(triggered.count(), 1);
+        QCoreApplication::processEvents();
     }
 
     void navigationButtonsWithoutFunction()
@@ -476,20 +479,32 @@ private slots:
     void commandsWithoutRights_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("screen"); // the screen it opens, empty for none here
         for (const char *name : {"m_Action_BAJS", "m_Action_UserLockCase", "m_Action_UserUnLockCase", "m_Action_PatientBook",
-                                 "m_Action_PatientFeeQuery", "m_Action_UserWorkNote", "m_Action_MedicalNote",
-                                 "m_Action_StudyCampus"})
-            QTest::newRow(name) << name;
+                                 "m_Action_PatientFeeQuery"})
+            QTest::newRow(name) << name << QString();
+        QTest::newRow("m_Action_UserWorkNote") << "m_Action_UserWorkNote" << "Tm_UserWorkNote";
+        QTest::newRow("m_Action_MedicalNote") << "m_Action_MedicalNote" << "Tm_MedicalNote";
+        QTest::newRow("m_Action_StudyCampus") << "m_Action_StudyCampus" << "Tm_StudyCampus";
     }
     void commandsWithoutRights()
     {
         QFETCH(QString, action);
+        QFETCH(QString, screen);
         form()->setCaseFinder([](const CUserSecurityData &, const QString &, quint8, int, int &caseNumber) {
             caseNumber = -1;
             return 2;
         });
         m_session->adoptUser(someone(0));
+        QString opened;
+        if (!screen.isEmpty()) {
+            InstallShellLaunchers();
+            closeModalWhenShown(&opened);
+        }
         this->action(action)->trigger();
+        QCoreApplication::processEvents();
+        Launchers::install({});
+        QCOMPARE(opened, screen);
         QVERIFY(m_prompter->asked.isEmpty());
     }
 

@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(SelectHerbType(QString(), key, name), 2);
         QCOMPARE(SelectRecipe(QString(), key, -1), 2);
         QCOMPARE(ShowMedicalNote(nullptr, 0, CUserSecurityData()), 2);
-        QCOMPARE(ShowStudyCampus(), 2);
+        QCOMPARE(ShowStudyCampus(CUserSecurityData()), 2);
         QCOMPARE(key, 7);
 
         Launchers::Hooks hooks;
