@@ -9,6 +9,7 @@
 #include "app/shelllaunchers.h"
 #include "case/democases.h"
 #include "pages/demopages.h"
+#include "recipe/demorecipestats.h"
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
 #include "core/demolibrary.h"
@@ -79,7 +80,7 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }
-        if (!DemoPages::Ensure(&error)) {
+        if (!DemoPages::Ensure(&error) || !DemoRecipeStats::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -3,6 +3,7 @@
 #include "app/casecommands.h"
 #include "app/feecommands.h"
 #include "app/printcommands.h"
+#include "app/recipecommands.h"
 #include "app/staffcommands.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
@@ -31,8 +32,10 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] print chart CASENUMBER KIND [--from DATE --to DATE] --pdf FILE\n"
     "       zyblctl [--udl FILE] print exam RECORDSN --pdf FILE\n"
     "       zyblctl [--udl FILE] print statement CASENUMBER --pdf FILE\n"
+    "       zyblctl [--udl FILE] print recipe NUMBER... [--doctor SN] [--date YYYY-MM-DD] --pdf FILE\n"
     "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
-    "                                        XY XT CRL), an examination sheet or a patient's bill as PDF\n"
+    "                                        XY XT CRL), an examination sheet, a patient's bill or\n"
+    "                                        prescriptions of one patient (several merged) as PDF\n"
     "       zyblctl pinyin TEXT...           print the pinyin initials of each text, one per line\n"
     "       zyblctl import-icd10 FILE        replace the diagnosis library's codes from a CSV file\n"
     "                                        (code,name; UTF-8 or GBK)\n"
@@ -49,7 +52,12 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] charge CASENUMBER --user SN [--at \"YYYY-MM-DD hh:mm\"] CODE QTY [CODE QTY ...]\n"
     "                                        book the items as one batch of charges, print its number\n"
     "       zyblctl [--udl FILE] statement CASENUMBER [--pdf FILE]\n"
-    "                                        print a patient's fee statement as CSV, or its bill as PDF\n";
+    "                                        print a patient's fee statement as CSV, or its bill as PDF\n"
+    "       zyblctl [--udl FILE] recipe-stats --from YYYY-MM-DD --to YYYY-MM-DD [--kind herbal|western|all]\n"
+    "                                        [--doctor SN] [--order number|name]\n"
+    "                                        the period's prescriptions as CSV, last their count and total\n"
+    "       zyblctl [--udl FILE] drug-ranking [--kind herbal|western|all] [--doctor SN] [--by quantity|value]\n"
+    "                                        the drugs of all prescriptions, largest first, as CSV\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -288,6 +296,10 @@ int main(int argc, char *argv[])
         return chargeCommand(udlPath, args);
     if (command == QLatin1String("statement"))
         return statementCommand(udlPath, args);
+    if (command == QLatin1String("recipe-stats"))
+        return recipeStatsCommand(udlPath, args);
+    if (command == QLatin1String("drug-ranking"))
+        return drugRankingCommand(udlPath, args);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))
