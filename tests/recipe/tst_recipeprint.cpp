@@ -257,7 +257,7 @@ private slots:
         QVERIFY(pages.size() >= 3);
         for (int i = 0; i < pages.size(); ++i)
             QVERIFY2(pages.at(i).contains(QStringLiteral("澄岭市某诊所处方单")), qPrintable(QString::number(i + 1)));
-        QVERIFY(pages.last().contains(QStringLiteral("共 2 副")));
+        QVERIFY2(pages.last().contains(QStringLiteral("医师(签名有效):苏医师 日期:2026-11-30")), qPrintable(pages.last()));
     }
 
     // A body font too tall for the space under the title: the pages stop at once.

@@ -5,14 +5,19 @@
 #include "common/scriptedprompter.h"
 #include "common/tempmodule.h"
 #include "common/testdb.h"
+#include "case/caseobject.h"
+#include "case/casestore.h"
 #include "core/database.h"
+#include "core/rights.h"
 #include "core/schema.h"
 #include "core/staffstore.h"
+#include "recipe/demorecipestats.h"
 #include "recipe/recipestatsstore.h"
 #include "recipe/recipestore.h"
 #include "recipe/recipetotaldlg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -385,6 +390,70 @@ private slots:
         QCOMPARE(drugs->index(0, 1).data().toString(), QStringLiteral("药7"));
         QCOMPARE(drugs->index(0, 6).data().toString(), QStringLiteral("12"));
         QVERIFY(prompter.asked.isEmpty());
+    }
+
+    // The demo's month: prescriptions of every kind over the last thirty
+    // days, each counted once; a second run adds nothing.
+    void demoMonth()
+    {
+        QSqlDatabase db = m_temp.db();
+        StaffStore staff(db);
+        QString error;
+        StaffStore::NewOperator op;
+        op.sectionSN = staff.addSection(QStringLiteral("内科"), &error);
+        op.name = QStringLiteral("林医师");
+        op.rights = Rights::WriteRecipe | Rights::ReadRecipe;
+        QVERIFY(staff.addOperator(op, &error) > 0);
+        NewCase patient;
+        patient.caseSN = 301;
+        patient.patientName = QStringLiteral("王小明");
+        patient.patientSex = QStringLiteral("男");
+        patient.inHospitalDate = QDateTime::currentDateTime().addDays(-40);
+        patient.sectionSN = op.sectionSN;
+        QVERIFY(CaseStore(db).AddCase(patient, TCaseObject()));
+        QVERIFY2(DemoRecipeStats::Ensure(&error), qPrintable(error));
+        RecipeStatsStore::Filter month;
+        month.from = QDate::currentDate().addDays(-30);
+        month.to = QDate::currentDate();
+        const RecipeStatsStore::Period first = RecipeStatsStore(db).period(month);
+        QVERIFY(first.prescriptions.size() >= 90);
+        QSet<int> kinds;
+        for (const RecipeStatsStore::Prescription &p : first.prescriptions) {
+            kinds.insert(p.typeFlag);
+            QVERIFY(p.date <= QDateTime::currentDateTime());
+            QVERIFY(p.itemTotal > 0);
+        }
+        QCOMPARE(kinds, (QSet<int>{0, 1, 2}));
+        QVERIFY(!RecipeStatsStore(db).ranking(Kinds::All, -1, RecipeStatsStore::RankBy::Value).isEmpty());
+        QVERIFY2(DemoRecipeStats::Ensure(&error), qPrintable(error));
+        QCOMPARE(RecipeStatsStore(db).period(month).prescriptions.size(), first.prescriptions.size());
+    }
+
+    // ZYBL_SCREENSHOTS=DIR keeps pictures of both tabs there to be looked at.
+    void renders()
+    {
+        QVERIFY(fill(m_temp.db()).doctorA >= 0);
+        Tm_RecipeTotalDlg dlg;
+        dlg.m_DateTimePicker_End->setDate(QDate(2026, 11, 30));
+        dlg.m_DateTimePicker_Begin->setDate(QDate(2026, 11, 1));
+        dlg.findChild<QRadioButton *>(QStringLiteral("m_RadioGroup_TotalType_1"))->click();
+        dlg.findChild<QRadioButton *>(QStringLiteral("m_RadioGroup_TotalType_0"))->click();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTest::mouseClick(dlg.m_BitBtn_Start, Qt::LeftButton);
+        dlg.m_DBGrid_Result->selectRow(1);
+        dlg.m_PageControl->setCurrentIndex(1);
+        dlg.findChild<QRadioButton *>(QStringLiteral("m_RadioGroup_DrugType_2"))->click();
+        dlg.findChild<QRadioButton *>(QStringLiteral("m_RadioGroup_Doctor_1"))->click();
+        QTest::mouseClick(dlg.m_BitBtn_QueryDrug, Qt::LeftButton);
+        const QString keep = qEnvironmentVariable("ZYBL_SCREENSHOTS");
+        for (int tab = 0; tab < 2; ++tab) {
+            dlg.m_PageControl->setCurrentIndex(tab);
+            const QImage shot = dlg.grab().toImage();
+            QVERIFY(!shot.isNull());
+            if (!keep.isEmpty())
+                shot.save(QDir(keep).filePath(QStringLiteral("recipe-total-%1.png").arg(tab)));
+        }
     }
 };
 
