@@ -136,9 +136,8 @@ void ranking(benchmark::State &state, Dialect dialect)
 const char *const kPeriodSql =
     "SELECT r.\"RecordSN\", r.\"DoctorName\", r.\"PatientName\", r.\"Date\", r.\"HasExecuted\", r.\"TypeFlag\", r.\"Count\", "
     "SUM(i.\"Count\" * i.\"Price\") FROM \"ZYBL_RecipeLibrary\" r LEFT JOIN \"ZYBL_RecipeItem\" i "
-    "ON i.\"RecipeSN\" = r.\"RecordSN\" WHERE r.\"Date\" >= '2026-01-01 00:00:00.000' "
-    "AND r.\"Date\" <= '2026-12-31 23:59:59.999' GROUP BY r.\"RecordSN\", r.\"DoctorName\", r.\"PatientName\", "
-    "r.\"Date\", r.\"HasExecuted\", r.\"TypeFlag\", r.\"Count\" ORDER BY r.\"RecordSN\";";
+    "ON i.\"RecipeSN\" = r.\"RecordSN\" WHERE +r.\"Date\" >= '2026-01-01 00:00:00.000' "
+    "AND +r.\"Date\" <= '2026-12-31 23:59:59.999' GROUP BY r.\"RecordSN\" ORDER BY r.\"RecordSN\";";
 const char *const kTotalSql =
     "SELECT COUNT(DISTINCT r.\"RecordSN\"), SUM(i.\"Count\" * i.\"Price\" * r.\"Count\") FROM \"ZYBL_RecipeLibrary\" r "
     "LEFT JOIN \"ZYBL_RecipeItem\" i ON i.\"RecipeSN\" = r.\"RecordSN\" WHERE r.\"Date\" >= '2026-01-01 00:00:00.000' "
@@ -156,14 +155,17 @@ void client(benchmark::State &state, Dialect dialect, const char *sql)
     const DbConfig &c = prepared(dialect).scratch->config();
     QString program;
     QStringList args;
+    QString text = QString::fromUtf8(sql);
+    if (dialect == Dialect::PostgreSQL)
+        text.replace(QStringLiteral("+r."), QStringLiteral("r.")); // SQLite's index hint; PostgreSQL has no unary plus on dates
     if (dialect == Dialect::SQLite) {
         program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        args = {c.file, QString::fromUtf8(sql)};
+        args = {c.file, text};
     } else {
         program = QStandardPaths::findExecutable(QStringLiteral("psql"));
         args = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), c.host, QStringLiteral("-p"),
                 QString::number(c.port), QStringLiteral("-U"), c.user, QStringLiteral("-d"), c.database,
-                QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-c"), QString::fromUtf8(sql)};
+                QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-c"), text};
     }
     if (program.isEmpty()) {
         state.SkipWithError("no client program");

@@ -24,21 +24,57 @@ QString kindCondition(RecipeStatsStore::Kinds kinds, const QString &alias)
     return QString();
 }
 
+// The stored date-time. A year of prescriptions is read at once, so SQLite's
+// fixed text form is taken apart by hand; anything else goes the general way.
+QDateTime dateOf(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString();
+        const auto digits = [&text](int from, int count, int *out) {
+            int n = 0;
+            for (int k = from; k < from + count; ++k) {
+                const char16_t c = text.at(k).unicode();
+                if (c < u'0' || c > u'9')
+                    return false;
+                n = n * 10 + (c - u'0');
+            }
+            *out = n;
+            return true;
+        };
+        int y, mo, d, h, mi, se, ms;
+        if (text.size() == 23 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' ' && text.at(13) == u':'
+            && text.at(16) == u':' && text.at(19) == u'.' && digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d)
+            && digits(11, 2, &h) && digits(14, 2, &mi) && digits(17, 2, &se) && digits(20, 3, &ms)) {
+            const QDate day(y, mo, d);
+            const QTime time(h, mi, se, ms);
+            if (day.isValid() && time.isValid())
+                return QDateTime(day, time);
+        }
+    }
+    return Db::dateTimeFromDb(value);
+}
+
 } // namespace
 
 RecipeStatsStore::Period RecipeStatsStore::period(const Filter &filter, bool *ok)
 {
     Period result;
+    // SQLite reads the prescriptions in key order rather than through the date
+    // index (the unary plus keeps it off): the items are then looked up in key
+    // order too, which keeps a year's worth in sequence on the disk instead of
+    // hopping about. PostgreSQL plans this itself.
+    const bool sqlite = Db::dialectOf(m_db) == Dialect::SQLite;
+    const QString date = sqlite ? QStringLiteral("+r.\"Date\"") : QStringLiteral("r.\"Date\"");
     QString sql = QStringLiteral(
         "SELECT r.\"RecordSN\", r.\"DoctorName\", r.\"PatientName\", r.\"Date\", r.\"HasExecuted\", r.\"TypeFlag\", "
         "r.\"Count\", SUM(i.\"Count\" * i.\"Price\") "
         "FROM \"ZYBL_RecipeLibrary\" r LEFT JOIN \"ZYBL_RecipeItem\" i ON i.\"RecipeSN\" = r.\"RecordSN\" "
-        "WHERE r.\"Date\" >= :SQLMinDate AND r.\"Date\" <= :SQLMaxDate");
+        "WHERE %1 >= :SQLMinDate AND %1 <= :SQLMaxDate").arg(date);
     sql += kindCondition(filter.kinds, QStringLiteral("r"));
     if (filter.doctorSN >= 0)
         sql += QStringLiteral(" AND r.\"DoctorSN\" = :SQLDoctorSN");
-    sql += QStringLiteral(" GROUP BY r.\"RecordSN\", r.\"DoctorName\", r.\"PatientName\", r.\"Date\", r.\"HasExecuted\", "
-                          "r.\"TypeFlag\", r.\"Count\"");
+    // The other columns depend on the key.
+    sql += QStringLiteral(" GROUP BY r.\"RecordSN\"");
     sql += filter.order == Order::PatientName ? QStringLiteral(" ORDER BY r.\"PatientName\", r.\"RecordSN\"")
                                               : QStringLiteral(" ORDER BY r.\"RecordSN\"");
     QSqlQuery q(m_db);
@@ -54,7 +90,7 @@ RecipeStatsStore::Period RecipeStatsStore::period(const Filter &filter, bool *ok
         p.recordSN = q.value(0).toInt();
         p.doctorName = q.value(1).toString();
         p.patientName = q.value(2).toString();
-        p.date = Db::dateTimeFromDb(q.value(3));
+        p.date = dateOf(q.value(3));
         p.executed = q.value(4).toInt() != 0;
         p.typeFlag = q.value(5).isNull() ? -1 : q.value(5).toInt();
         p.count = q.value(6).toInt();
