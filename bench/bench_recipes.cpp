@@ -73,7 +73,7 @@ Data &prepared(Dialect dialect)
         QStringLiteral("INSERT INTO \"ZYBL_RecipeItem\" (\"RecipeSN\", \"DrugSN\", \"DrugName\", \"GG\", \"DW\", \"Count\", "
                        "\"Price\", \"Usuage\", \"GroupFlag\") ")
         + series.arg(kPrescriptions * kItemsEach - 1)
-              .arg(QStringLiteral("i / %1, (i * 7919) % 2000, 'N' || ((i * 7919) % 2000), '10g', 'g', 1 + i % 12, "
+              .arg(QStringLiteral("i / %1, ((i % 2000) * 7919) % 2000, 'N' || (((i % 2000) * 7919) % 2000), '10g', 'g', 1 + i % 12, "
                                   "0.05 * (1 + i % 40), 'Tid', i % 3")
                        .arg(kItemsEach));
     if (!Db::beginWrite(d.db, &error) || !exec(d.db, recipes) || !exec(d.db, items) || !Db::commit(d.db, &error))
@@ -139,9 +139,10 @@ const char *const kPeriodSql =
     "ON i.\"RecipeSN\" = r.\"RecordSN\" WHERE +r.\"Date\" >= '2026-01-01 00:00:00.000' "
     "AND +r.\"Date\" <= '2026-12-31 23:59:59.999' GROUP BY r.\"RecordSN\" ORDER BY r.\"RecordSN\";";
 const char *const kTotalSql =
-    "SELECT COUNT(DISTINCT r.\"RecordSN\"), SUM(i.\"Count\" * i.\"Price\" * r.\"Count\") FROM \"ZYBL_RecipeLibrary\" r "
-    "LEFT JOIN \"ZYBL_RecipeItem\" i ON i.\"RecipeSN\" = r.\"RecordSN\" WHERE r.\"Date\" >= '2026-01-01 00:00:00.000' "
-    "AND r.\"Date\" <= '2026-12-31 23:59:59.999';";
+    "SELECT COUNT(*), SUM(t * c) FROM (SELECT r.\"Count\" AS c, SUM(i.\"Count\" * i.\"Price\") AS t "
+    "FROM \"ZYBL_RecipeLibrary\" r LEFT JOIN \"ZYBL_RecipeItem\" i ON i.\"RecipeSN\" = r.\"RecordSN\" "
+    "WHERE +r.\"Date\" >= '2026-01-01 00:00:00.000' AND +r.\"Date\" <= '2026-12-31 23:59:59.999' "
+    "GROUP BY r.\"RecordSN\") p;";
 const char *const kRankingSql =
     "SELECT CASE WHEN r.\"TypeFlag\" = 2 THEN 2 WHEN r.\"TypeFlag\" IN (0, 1) THEN 0 ELSE -1 END AS k, i.\"DrugSN\", "
     "MAX(i.\"DrugName\"), MAX(i.\"GG\"), MAX(i.\"DW\"), AVG(i.\"Price\"), SUM(CAST(i.\"Count\" AS BIGINT) * r.\"Count\") AS yl, "

@@ -117,7 +117,7 @@ int recipeStatsCommand(const QString &udlPath, const QStringList &args)
     out({"number", "doctor", "patient", "date", "booked", "kind", "count", "fee"});
     for (const RecipeStatsStore::Prescription &p : period.prescriptions)
         out({QString::number(p.recordSN), TrimRight(p.doctorName), TrimRight(p.patientName),
-             p.date.date().toString(QStringLiteral("yyyy-MM-dd")), RecipeStatsStore::executedText(p.executed),
+             p.date.toString(QStringLiteral("yyyy-MM-dd")), RecipeStatsStore::executedText(p.executed),
              RecipeStatsStore::kindText(p.typeFlag), QString::number(p.count), Tm_RecipeTotalDlg::Money(p.fee())});
     out({QStringLiteral("total"), QString::number(period.prescriptions.size()), Tm_RecipeTotalDlg::TotalText(period)});
     return 0;

@@ -24,9 +24,9 @@ QString kindCondition(RecipeStatsStore::Kinds kinds, const QString &alias)
     return QString();
 }
 
-// The stored date-time. A year of prescriptions is read at once, so SQLite's
-// fixed text form is taken apart by hand; anything else goes the general way.
-QDateTime dateOf(const QVariant &value)
+// The day of a stored date-time. A year of prescriptions is read at once, so
+// SQLite's fixed text form is taken apart by hand; anything else goes the general way.
+QDate dateOf(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QString) {
         const QString text = value.toString();
@@ -41,17 +41,15 @@ QDateTime dateOf(const QVariant &value)
             *out = n;
             return true;
         };
-        int y, mo, d, h, mi, se, ms;
-        if (text.size() == 23 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' ' && text.at(13) == u':'
-            && text.at(16) == u':' && text.at(19) == u'.' && digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d)
-            && digits(11, 2, &h) && digits(14, 2, &mi) && digits(17, 2, &se) && digits(20, 3, &ms)) {
+        int y, mo, d;
+        if (text.size() == 23 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' ' && digits(0, 4, &y)
+            && digits(5, 2, &mo) && digits(8, 2, &d)) {
             const QDate day(y, mo, d);
-            const QTime time(h, mi, se, ms);
-            if (day.isValid() && time.isValid())
-                return QDateTime(day, time);
+            if (day.isValid())
+                return day;
         }
     }
-    return Db::dateTimeFromDb(value);
+    return Db::dateTimeFromDb(value).date();
 }
 
 } // namespace

@@ -33,7 +33,7 @@ public:
         int recordSN = -1;
         QString doctorName;
         QString patientName;
-        QDateTime date;
+        QDate date;           // the day it was written
         bool executed = false;
         int typeFlag = -1;
         int count = 1;        // administrations or doses

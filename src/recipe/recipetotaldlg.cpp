@@ -61,7 +61,7 @@ public:
         case 3:
             return TrimRight(p.patientName);
         case 4:
-            return p.date.date().toString(QStringLiteral("yyyy-MM-dd"));
+            return p.date.toString(QStringLiteral("yyyy-MM-dd"));
         default:
             return QVariant();
         }

@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(RecipeStatsStore::kindText(byNumber.value(3).typeFlag), QStringLiteral("不详"));
         QVERIFY(byNumber.value(1).executed);
         QCOMPARE(RecipeStatsStore::executedText(true), QStringLiteral("住院记帐"));
-        QCOMPARE(byNumber.value(2).date, QDateTime(QDate(2026, 11, 3), QTime(23, 59, 59, 500)));
+        QCOMPARE(byNumber.value(2).date, QDate(2026, 11, 3));
     }
 
     // A herb and a Western drug sharing number 7 stay two rows; the ranking
@@ -420,7 +420,7 @@ private slots:
         QSet<int> kinds;
         for (const RecipeStatsStore::Prescription &p : first.prescriptions) {
             kinds.insert(p.typeFlag);
-            QVERIFY(p.date <= QDateTime::currentDateTime());
+            QVERIFY(p.date <= QDate::currentDate());
             QVERIFY(p.itemTotal > 0);
         }
         QCOMPARE(kinds, (QSet<int>{0, 1, 2}));
