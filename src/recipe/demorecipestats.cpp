@@ -26,7 +26,7 @@ struct Dice {
     }
 };
 
-const char *const kSingleUsages[] = {"1# Tid", "2# Bid", "1# Qd", "0.5g Tid 饭后", "2# Tid 饭前"};
+const char *const kSingleUsages[] = {"1# Tid", "2# Bid", "1# Qd", "1# Tid 饭后", "2# Tid 饭前"};
 const char *const kCombinationUsages[] = {"ivgtt Qd", "ivgtt Bid", "ivgtt St"};
 const char *const kHerbalUsages[] = {"水煎服,日一剂,分两次温服", "水煎服,日一剂,早晚分服"};
 const char *const kAdvice[] = {"忌辛辣油腻,注意休息", "多饮水,按时服药", "服药期间忌烟酒,如有不适及时复诊"};
@@ -65,9 +65,12 @@ bool Ensure(QString *error)
     LibraryStore library(db);
     LibraryStore::List drugList{LibraryStore::kDrugs, {"DrugName", "GG", "DW", "UnitPrice"}, "DrugSN"};
     LibraryStore::List herbList{LibraryStore::kHerbs, {"MC", "GG", "DW", "DJ"}, "DrugSN"};
-    const QList<LibraryStore::Record> drugs = library.rows(drugList, 0, 40);
+    // Injections go into infusion groups, the rest onto single-item prescriptions.
+    QList<LibraryStore::Record> injections, oral;
+    for (const LibraryStore::Record &drug : library.rows(drugList, 0, 120))
+        (drug.value(QStringLiteral("DrugName")).toString().contains(QStringLiteral("注射")) ? injections : oral) << drug;
     const QList<LibraryStore::Record> herbs = library.rows(herbList, 0, 40);
-    if (doctors.isEmpty() || patients.isEmpty() || drugs.isEmpty() || herbs.isEmpty())
+    if (doctors.isEmpty() || patients.isEmpty() || injections.size() < 6 || oral.size() < 6 || herbs.size() < 10)
         return true; // nothing to write prescriptions with
 
     RecipeStore store(db);
@@ -100,7 +103,7 @@ bool Ensure(QString *error)
             if (recipe.typeFlag == RecipeStore::Herbal) {
                 recipe.count = 3 + dice(5);
                 const QString usage = QString::fromUtf8(kHerbalUsages[dice(2)]);
-                const int count = qMin(6 + dice(5), int(herbs.size()));
+                const int count = 6 + dice(5);
                 for (int i = 0; i < count; ++i) {
                     const LibraryStore::Record herb = pick(herbs);
                     RecipeStore::Item item;
@@ -121,7 +124,8 @@ bool Ensure(QString *error)
                 recipe.count = !combination ? 1 : usage.endsWith(QLatin1String("St")) ? 1
                                               : usage.endsWith(QLatin1String("Bid")) ? 2 * days
                                                                                       : days;
-                const int count = qMin(combination ? 3 + dice(3) : 1 + dice(3), int(drugs.size()));
+                const QList<LibraryStore::Record> &drugs = combination ? injections : oral;
+                const int count = combination ? 2 + dice(3) : 1 + dice(3);
                 for (int i = 0; i < count; ++i) {
                     const LibraryStore::Record drug = pick(drugs);
                     RecipeStore::Item item;
@@ -130,7 +134,7 @@ bool Ensure(QString *error)
                     item.gg = drug.value(QStringLiteral("GG")).toString();
                     item.dw = drug.value(QStringLiteral("DW")).toString();
                     item.price = drug.value(QStringLiteral("UnitPrice")).toDouble();
-                    item.count = combination ? 1 + dice(2) : 6 + 6 * dice(4);
+                    item.count = combination ? 1 + dice(2) : 1 + dice(3);
                     item.usage = combination ? usage : QString::fromUtf8(kSingleUsages[dice(5)]);
                     item.groupFlag = combination ? 1 + i / 2 : 0;
                     items << item;
