@@ -28,6 +28,8 @@ QString kindCondition(RecipeStatsStore::Kinds kinds, const QString &alias)
 // SQLite's fixed text form is taken apart by hand; anything else goes the general way.
 QDate dateOf(const QVariant &value)
 {
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
     if (value.metaType().id() == QMetaType::QString) {
         const QString text = value.toString();
         const auto digits = [&text](int from, int count, int *out) {
@@ -63,11 +65,13 @@ RecipeStatsStore::Period RecipeStatsStore::period(const Filter &filter, bool *ok
     // hopping about. PostgreSQL plans this itself.
     const bool sqlite = Db::dialectOf(m_db) == Dialect::SQLite;
     const QString date = sqlite ? QStringLiteral("+r.\"Date\"") : QStringLiteral("r.\"Date\"");
+    // Only the day is shown; PostgreSQL hands it over as a date, cheaper to read than a time stamp.
+    const QString day = sqlite ? QStringLiteral("r.\"Date\"") : QStringLiteral("CAST(r.\"Date\" AS DATE)");
     QString sql = QStringLiteral(
-        "SELECT r.\"RecordSN\", r.\"DoctorName\", r.\"PatientName\", r.\"Date\", r.\"HasExecuted\", r.\"TypeFlag\", "
+        "SELECT r.\"RecordSN\", r.\"DoctorName\", r.\"PatientName\", %2, r.\"HasExecuted\", r.\"TypeFlag\", "
         "r.\"Count\", SUM(i.\"Count\" * i.\"Price\") "
         "FROM \"ZYBL_RecipeLibrary\" r LEFT JOIN \"ZYBL_RecipeItem\" i ON i.\"RecipeSN\" = r.\"RecordSN\" "
-        "WHERE %1 >= :SQLMinDate AND %1 <= :SQLMaxDate").arg(date);
+        "WHERE %1 >= :SQLMinDate AND %1 <= :SQLMaxDate").arg(date, day);
     sql += kindCondition(filter.kinds, QStringLiteral("r"));
     if (filter.doctorSN >= 0)
         sql += QStringLiteral(" AND r.\"DoctorSN\" = :SQLDoctorSN");
