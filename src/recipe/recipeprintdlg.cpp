@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -119,9 +120,9 @@ Tm_RecipePrintDlg::Tm_RecipePrintDlg(QWidget *owner, TCaseObject &caseObject, co
         m_ListView_Recipe->resizeColumnToContents(c);
     m_ListView_Recipe->setColumnWidth(ColNumber, m_ListView_Recipe->columnWidth(ColNumber) + 24);
     connect(m_ListView_Recipe, &QTreeWidget::itemChanged, this, [this] { updateCombinePanel(); });
-    connect(m_ListView_Recipe, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem *item) {
-        item->setCheckState(ColNumber, item->checkState(ColNumber) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    });
+    connect(m_ListView_Recipe, &QTreeWidget::itemClicked, this, &Tm_RecipePrintDlg::toggle);
+    // And the space bar on the current row, for the keyboard.
+    m_ListView_Recipe->installEventFilter(this);
 
     // The merge panel.
     m_Panel_Combine = new QFrame(this);
@@ -203,6 +204,22 @@ void Tm_RecipePrintDlg::setTicked(int row, bool ticked)
 {
     if (QTreeWidgetItem *item = m_ListView_Recipe->topLevelItem(row))
         item->setCheckState(ColNumber, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void Tm_RecipePrintDlg::toggle(QTreeWidgetItem *item)
+{
+    if (item)
+        item->setCheckState(ColNumber, item->checkState(ColNumber) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool Tm_RecipePrintDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ListView_Recipe && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        toggle(m_ListView_Recipe->currentItem());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tm_RecipePrintDlg::updateCombinePanel()

@@ -70,8 +70,12 @@ public:
     // The operator's message when RenderPrintout stopped.
     static QString StoppedMessage();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void m_BitBtn_PrintClick();
+    void toggle(QTreeWidgetItem *item);
     void updateCombinePanel();
 
     TCaseObject &m_case;

@@ -343,6 +343,12 @@ private slots:
         QVERIFY(merged.endsWith(QStringLiteral("医师(签名有效):苏医师 日期:2026-11-30 药费:31.6")));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row0.center());
         QVERIFY(!dlg.m_Panel_Combine->isVisible());
+        // The space bar ticks the current row.
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(list->topLevelItem(0)->checkState(0), Qt::Checked);
+        QVERIFY(dlg.m_Panel_Combine->isVisible());
 
         // A case without prescriptions.
         TCaseObject empty = caseObject();
