@@ -2,6 +2,7 @@
 // the merge fields, the advice rule, the fee sum, the title on every page of
 // a long printout, the stop when the text printer cannot advance; the dialog's
 // list, ticking, merge panel and refusals.
+#include "common/modal.h"
 #include "common/pdftext.h"
 #include "common/recordingdevice.h"
 #include "common/scriptedprompter.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -357,6 +359,47 @@ private slots:
         prompter.acknowledge();
         QTest::mouseClick(none.m_BitBtn_Print, Qt::LeftButton);
         QCOMPARE(prompter.lastText(), QStringLiteral("当前没有选定处方,不能打印"));
+    }
+
+    // The print button shows the preview; a print area that cannot take a
+    // line stops the pages and tells the operator why.
+    void printButton_data()
+    {
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("fits") << true;
+        QTest::newRow("does not fit") << false;
+    }
+    void printButton()
+    {
+        QFETCH(bool, fits);
+        if (!fits) {
+            Settings::setText(Setting::FixedFontSize, QStringLiteral("400"));
+            Settings::setText(Setting::Bottom, QStringLiteral("250"));
+        }
+        addDoctor(QStringLiteral("林医师"));
+        QVERIFY(RecipeStore(m_temp.db()).addRecipe(recipe(0, RecipeStore::Single, 1), kSingleItems));
+        TCaseObject c = caseObject();
+        Tm_RecipePrintDlg dlg(nullptr, c, CUserSecurityData());
+        dlg.setTicked(0, true);
+        ScriptedPrompter prompter;
+        if (!fits)
+            prompter.acknowledge();
+        bool previewed = false;
+        whenShown<QPrintPreviewDialog>([&previewed](QPrintPreviewDialog *preview) {
+            previewed = preview->windowTitle().endsWith(Tm_RecipePrintDlg::kJobTitle);
+            preview->reject();
+        });
+        QTest::mouseClick(dlg.m_BitBtn_Print, Qt::LeftButton);
+        Settings::setText(Setting::FixedFontSize, QStringLiteral("12"));
+        Settings::setText(Setting::Bottom, QStringLiteral("10"));
+        QVERIFY(previewed);
+        if (fits) {
+            QVERIFY(prompter.asked.isEmpty());
+        } else {
+            QCOMPARE(prompter.asked.size(), 1);
+            QCOMPARE(prompter.lastText(), Tm_RecipePrintDlg::StoppedMessage());
+            QCOMPARE(prompter.asked.last().icon, Prompter::Icon::Error);
+        }
     }
 
     // ZYBL_SCREENSHOTS=DIR keeps a picture of the dialog there to be looked at.
