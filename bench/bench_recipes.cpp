@@ -144,10 +144,13 @@ const char *const kTotalSql =
     "WHERE +r.\"Date\" >= '2026-01-01 00:00:00.000' AND +r.\"Date\" <= '2026-12-31 23:59:59.999' "
     "GROUP BY r.\"RecordSN\") p;";
 const char *const kRankingSql =
-    "SELECT CASE WHEN r.\"TypeFlag\" = 2 THEN 2 WHEN r.\"TypeFlag\" IN (0, 1) THEN 0 ELSE -1 END AS k, i.\"DrugSN\", "
-    "MAX(i.\"DrugName\"), MAX(i.\"GG\"), MAX(i.\"DW\"), AVG(i.\"Price\"), SUM(CAST(i.\"Count\" AS BIGINT) * r.\"Count\") AS yl, "
-    "SUM(i.\"Price\" * i.\"Count\" * r.\"Count\") FROM \"ZYBL_RecipeItem\" i JOIN \"ZYBL_RecipeLibrary\" r "
-    "ON r.\"RecordSN\" = i.\"RecipeSN\" GROUP BY 1, 2 ORDER BY yl DESC, 1, 2;";
+    "SELECT MAX(k) AS kk, MAX(\"DrugSN\") AS sn, MAX(\"DrugName\"), MAX(\"GG\"), MAX(\"DW\"), AVG(\"Price\"), "
+    "CAST(SUM(q) AS BIGINT) AS yl, SUM(v) FROM (SELECT (CASE WHEN r.\"TypeFlag\" = 2 THEN 2 WHEN r.\"TypeFlag\" IN (0, 1) "
+    "THEN 0 ELSE -1 END) AS k, (CASE WHEN r.\"TypeFlag\" = 2 THEN 2 WHEN r.\"TypeFlag\" IN (0, 1) THEN 0 ELSE -1 END) "
+    "* CAST(4294967296 AS BIGINT) + i.\"DrugSN\" AS g, i.\"DrugSN\", i.\"DrugName\", i.\"GG\", i.\"DW\", i.\"Price\", "
+    "CAST(i.\"Count\" AS BIGINT) * r.\"Count\" AS q, i.\"Price\" * i.\"Count\" * r.\"Count\" AS v "
+    "FROM \"ZYBL_RecipeItem\" i JOIN \"ZYBL_RecipeLibrary\" r ON r.\"RecordSN\" = i.\"RecipeSN\") d "
+    "GROUP BY g ORDER BY yl DESC, kk, sn;";
 
 void client(benchmark::State &state, Dialect dialect, const char *sql)
 {

@@ -110,20 +110,24 @@ RecipeStatsStore::Period RecipeStatsStore::period(const Filter &filter, bool *ok
 QList<RecipeStatsStore::Drug> RecipeStatsStore::ranking(Kinds kinds, int doctorSN, RankBy by, bool *ok)
 {
     // A herb and a Western drug may carry the same number in their own
-    // libraries: the kind of prescription tells them apart.
+    // libraries: the kind of prescription tells them apart. Kind and number
+    // are grouped as one 64-bit key, which SQLite sorts faster than two.
+    const QString kind = QStringLiteral(
+        "(CASE WHEN r.\"TypeFlag\" = 2 THEN 2 WHEN r.\"TypeFlag\" = 0 OR r.\"TypeFlag\" = 1 THEN 0 ELSE -1 END)");
     QString inner = QStringLiteral(
-        "SELECT CASE WHEN r.\"TypeFlag\" = 2 THEN 2 WHEN r.\"TypeFlag\" = 0 OR r.\"TypeFlag\" = 1 THEN 0 ELSE -1 END "
-        "AS \"Kind\", i.\"DrugSN\", i.\"DrugName\", i.\"GG\", i.\"DW\", i.\"Price\", "
-        "CAST(i.\"Count\" AS BIGINT) * r.\"Count\" AS \"Quantity\", i.\"Price\" * i.\"Count\" * r.\"Count\" AS \"Value\" "
-        "FROM \"ZYBL_RecipeItem\" i JOIN \"ZYBL_RecipeLibrary\" r ON r.\"RecordSN\" = i.\"RecipeSN\" WHERE 1 = 1");
+        "SELECT %1 AS \"Kind\", %1 * CAST(4294967296 AS BIGINT) + i.\"DrugSN\" AS \"GroupKey\", i.\"DrugSN\", "
+        "i.\"DrugName\", i.\"GG\", i.\"DW\", i.\"Price\", CAST(i.\"Count\" AS BIGINT) * r.\"Count\" AS \"Quantity\", "
+        "i.\"Price\" * i.\"Count\" * r.\"Count\" AS \"Value\" "
+        "FROM \"ZYBL_RecipeItem\" i JOIN \"ZYBL_RecipeLibrary\" r ON r.\"RecordSN\" = i.\"RecipeSN\" WHERE 1 = 1")
+                        .arg(kind);
     inner += kindCondition(kinds, QStringLiteral("r"));
     if (doctorSN >= 0)
         inner += QStringLiteral(" AND r.\"DoctorSN\" = :SQLDoctorSN");
     const QString quantity = QStringLiteral("CAST(SUM(d.\"Quantity\") AS BIGINT)");
     const QString value = QStringLiteral("SUM(d.\"Value\")");
-    const QString sql = QStringLiteral("SELECT d.\"Kind\", d.\"DrugSN\", MAX(d.\"DrugName\"), MAX(d.\"GG\"), MAX(d.\"DW\"), "
-                                       "AVG(d.\"Price\"), %1, %2 FROM (%3) d GROUP BY d.\"Kind\", d.\"DrugSN\" "
-                                       "ORDER BY %4 DESC, d.\"Kind\", d.\"DrugSN\"")
+    const QString sql = QStringLiteral("SELECT MAX(d.\"Kind\") AS \"K\", MAX(d.\"DrugSN\") AS \"SN\", MAX(d.\"DrugName\"), "
+                                       "MAX(d.\"GG\"), MAX(d.\"DW\"), AVG(d.\"Price\"), %1, %2 FROM (%3) d "
+                                       "GROUP BY d.\"GroupKey\" ORDER BY %4 DESC, \"K\", \"SN\"")
                             .arg(quantity, value, inner, by == RankBy::Value ? value : quantity);
     QList<Drug> list;
     QSqlQuery q(m_db);
