@@ -437,7 +437,6 @@ private slots:
         dlg.m_DateTimePicker_End->setDate(QDate(2026, 11, 30));
         dlg.m_DateTimePicker_Begin->setDate(QDate(2026, 11, 1));
         dlg.findChild<QRadioButton *>(QStringLiteral("m_RadioGroup_TotalType_1"))->click();
-        dlg.findChild<QRadioButton *>(QStringLiteral("m_RadioGroup_TotalType_0"))->click();
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QTest::mouseClick(dlg.m_BitBtn_Start, Qt::LeftButton);
