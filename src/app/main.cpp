@@ -11,6 +11,7 @@
 #include "case/democases.h"
 #include "pages/demopages.h"
 #include "recipe/demorecipes.h"
+#include "recipe/demorecipestats.h"
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
 #include "core/demolibrary.h"
@@ -81,7 +82,7 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }
-        if (!DemoPages::Ensure(&error) || !DemoRecipes::Ensure(&error)) {
+        if (!DemoPages::Ensure(&error) || !DemoRecipes::Ensure(&error) || !DemoRecipeStats::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -17,6 +17,7 @@
 #include "ui/imagelists.h"
 #include "ui/prompter.h"
 #include "ui/statuspanels.h"
+#include "recipe/recipetotaldlg.h"
 #include "ward/feecommoninputdlg.h"
 #include "ward/inouthospitalregisterdlg.h"
 #include "ward/patientpayfeedlg.h"
@@ -392,7 +393,8 @@ void TMainForm::createActions()
     connect(m_Action_RecipeTotal, &QAction::triggered, this, [this] {
         if (!hasRight(Rights::Statistics, QStringLiteral("你没有执行统计操作的权限,请联系管理员!")))
             return;
-        // Tm_RecipeTotalDlg
+        Tm_RecipeTotalDlg dialog(this);
+        dialog.exec();
     });
 
     m_Action_MZFeeTotal = makeAction("m_Action_MZFeeTotal", QStringLiteral("门诊收费查询统计(&K)"),

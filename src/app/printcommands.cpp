@@ -3,6 +3,7 @@
 #include "aids/medicalnoteprint.h"
 
 #include "app/feecommands.h"
+#include "app/recipecommands.h"
 #include "app/staffcommands.h"
 #include "case/caseobject.h"
 #include "case/casestore.h"
@@ -150,9 +151,12 @@ int printCommand(int argc, char *argv[])
         args = args.mid(2);
     }
     args.removeFirst(); // "print"
+    // Prescriptions take several numbers.
+    if (!args.isEmpty() && args.first() == QLatin1String("recipe"))
+        return printRecipeCommand(udlPath, args.mid(1));
     const QString usage = QStringLiteral("usage: zyblctl print note RECORDSN --pdf FILE | chart CASENUMBER KIND "
                                          "[--from YYYY-MM-DD --to YYYY-MM-DD] --pdf FILE | exam RECORDSN --pdf FILE | "
-                                         "statement CASENUMBER --pdf FILE");
+                                         "statement CASENUMBER --pdf FILE | recipe NUMBER... [--doctor SN] [--date YYYY-MM-DD] --pdf FILE");
     if (args.size() < 2) {
         say(usage);
         return 1;

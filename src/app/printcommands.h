@@ -6,6 +6,7 @@
 //   print chart CASENUMBER KIND [--from YYYY-MM-DD --to YYYY-MM-DD] --pdf FILE
 //   print exam RECORDSN --pdf FILE
 //   print certificate RECORDSN --pdf FILE
+//   print recipe NUMBER... [--doctor SN] [--date YYYY-MM-DD] --pdf FILE (recipecommands.h)
 // KIND is the tab's short name: TW, XL, HX, XY, XT or CRL. A chart without a
 // period holds every reading of the kind. Exit status 0 done, 1 usage or
 // failure, with one line on stderr.

@@ -33,8 +33,10 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] print exam RECORDSN --pdf FILE\n"
     "       zyblctl [--udl FILE] print certificate RECORDSN --pdf FILE\n"
     "       zyblctl [--udl FILE] print statement CASENUMBER --pdf FILE\n"
+    "       zyblctl [--udl FILE] print recipe NUMBER... [--doctor SN] [--date YYYY-MM-DD] --pdf FILE\n"
     "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
-    "                                        XY XT CRL), an examination sheet or a patient's bill as PDF\n"
+    "                                        XY XT CRL), an examination sheet, a patient's bill or\n"
+    "                                        prescriptions of one patient (several merged) as PDF\n"
     "       zyblctl pinyin TEXT...           print the pinyin initials of each text, one per line\n"
     "       zyblctl import-icd10 FILE        replace the diagnosis library's codes from a CSV file\n"
     "                                        (code,name; UTF-8 or GBK)\n"
@@ -54,7 +56,13 @@ const char *const kUsage =
     "                                        print a patient's fee statement as CSV, or its bill as PDF\n"
     "       zyblctl [--udl FILE] recipe-text NUMBER | recipe-text --case CASENUMBER\n"
     "                                        print a prescription's text, or all of a case's, as the\n"
-    "                                        prescription page previews them (UTF-8, CR LF kept)\n";
+    "                                        prescription page previews them (UTF-8, CR LF kept)\n"
+
+    "       zyblctl [--udl FILE] recipe-stats --from YYYY-MM-DD --to YYYY-MM-DD [--kind herbal|western|all]\n"
+    "                                        [--doctor SN] [--order number|name]\n"
+    "                                        the period's prescriptions as CSV, last their count and total\n"
+    "       zyblctl [--udl FILE] drug-ranking [--kind herbal|western|all] [--doctor SN] [--by quantity|value]\n"
+    "                                        the drugs of all prescriptions, largest first, as CSV\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -295,6 +303,10 @@ int main(int argc, char *argv[])
         return statementCommand(udlPath, args);
     if (command == QLatin1String("recipe-text"))
         return recipeTextCommand(udlPath, args);
+    if (command == QLatin1String("recipe-stats"))
+        return recipeStatsCommand(udlPath, args);
+    if (command == QLatin1String("drug-ranking"))
+        return drugRankingCommand(udlPath, args);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))

@@ -55,15 +55,20 @@ CaseStore CaseStore::current()
 
 bool CaseStore::LoadCase(const QString &caseNumber, TCaseObject &caseObject, QString *error)
 {
-    return load(false, -1, caseNumber, caseObject, error);
+    return load(Seal::Unsealed, -1, caseNumber, caseObject, error);
 }
 
 bool CaseStore::LoadSealedCase(int userSN, const QString &caseNumber, TCaseObject &caseObject, QString *error)
 {
-    return load(true, userSN, caseNumber, caseObject, error);
+    return load(Seal::SealedBy, userSN, caseNumber, caseObject, error);
 }
 
-bool CaseStore::load(bool sealedBy, int userSN, const QString &caseNumber, TCaseObject &caseObject, QString *error)
+bool CaseStore::ReadCase(const QString &caseNumber, TCaseObject &caseObject, QString *error)
+{
+    return load(Seal::Any, -1, caseNumber, caseObject, error);
+}
+
+bool CaseStore::load(Seal seal, int userSN, const QString &caseNumber, TCaseObject &caseObject, QString *error)
 {
     bool isNumber = false;
     const int number = caseNumber.trimmed().toInt(&isNumber);
@@ -71,11 +76,13 @@ bool CaseStore::load(bool sealedBy, int userSN, const QString &caseNumber, TCase
         return false;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    const QLatin1String condition = seal == Seal::SealedBy ? QLatin1String("\"IsLocked\" = 1 AND \"LockOwnerSN\" = :SQLUserSN")
+                                    : seal == Seal::Unsealed ? QLatin1String("\"IsLocked\" = 0")
+                                                             : QLatin1String("1 = 1");
     q.prepare(QStringLiteral("SELECT \"CaseData\" FROM \"ZYBL_CaseLibrary\" WHERE \"PatientID\" = :SQLPatientID AND %1")
-                  .arg(sealedBy ? QLatin1String("\"IsLocked\" = 1 AND \"LockOwnerSN\" = :SQLUserSN")
-                                : QLatin1String("\"IsLocked\" = 0")));
+                  .arg(condition));
     q.bindValue(QStringLiteral(":SQLPatientID"), caseNumber);
-    if (sealedBy)
+    if (seal == Seal::SealedBy)
         q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
     if (!q.exec() || !q.next())
         return false;

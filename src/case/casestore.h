@@ -91,6 +91,9 @@ public:
     // The same from a case that `userSN` holds sealed: the case window seals
     // first and then reads, so nobody can write between its read and its seal.
     bool LoadSealedCase(int userSN, const QString &caseNumber, TCaseObject &caseObject, QString *error = nullptr);
+    // Reads a case whatever its seal, for printouts and the command line: what
+    // is read this way is shown, never saved back.
+    bool ReadCase(const QString &caseNumber, TCaseObject &caseObject, QString *error = nullptr);
     // Records that the case was opened on `day` (its LastAccessDate, time 00:00).
     bool TouchCase(const QString &caseNumber, const QDate &day);
 
@@ -169,7 +172,8 @@ private:
     bool loadPicture(const char *column, const QString &caseNumber, QImage *image);
     bool storePicture(const char *column, const QString &caseNumber, const QImage *image);
     // Reads a free case, or (`sealedBy`) one that `userSN` holds sealed.
-    bool load(bool sealedBy, int userSN, const QString &caseNumber, TCaseObject &caseObject, QString *error);
+    enum class Seal { Unsealed, SealedBy, Any };
+    bool load(Seal seal, int userSN, const QString &caseNumber, TCaseObject &caseObject, QString *error);
     // Writes while the case is free, or (`sealedBy`) while `userSN` holds its seal.
     bool save(bool sealedBy, int userSN, const QString &caseNumber, const TCaseObject &caseObject);
 

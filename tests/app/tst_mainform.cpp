@@ -428,6 +428,8 @@ private slots:
             QCOMPARE(opened, QStringLiteral("Tm_PatientGetBedAndDoctor"));
         if (action == QLatin1String("m_Action_PatientPayFee"))
             QCOMPARE(opened, QStringLiteral("Tm_PatientPayFeeDlg"));
+        if (action == QLatin1String("m_Action_RecipeTotal"))
+            QCOMPARE(opened, QStringLiteral("Tm_RecipeTotalDlg"));
         QCOMPARE(finderRuns, action == QLatin1String("m_Action_ZYSF") ? 1 : 0);
     }
 
