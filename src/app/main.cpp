@@ -12,6 +12,7 @@
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
 #include "core/demolibrary.h"
+#include "maintenance/demoadmin.h"
 #include "core/singleinstance.h"
 #include "ui/prompter.h"
 #include "ward/demofees.h"
@@ -79,7 +80,7 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }
-        if (!DemoPages::Ensure(&error)) {
+        if (!DemoPages::Ensure(&error) || !DemoAdmin::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

@@ -1,5 +1,6 @@
 #include "app/printcommands.h"
 
+#include "app/admincommands.h"
 #include "app/feecommands.h"
 #include "app/staffcommands.h"
 #include "case/caseobject.h"
@@ -129,6 +130,9 @@ int printCommand(int argc, char *argv[])
         args = args.mid(2);
     }
     args.removeFirst(); // "print"
+    // The roster takes its range options rather than one number.
+    if (!args.isEmpty() && args.first() == QLatin1String("roster"))
+        return rosterCommand(udlPath, args.mid(1), true);
     const QString usage = QStringLiteral("usage: zyblctl print note RECORDSN --pdf FILE | chart CASENUMBER KIND "
                                          "[--from YYYY-MM-DD --to YYYY-MM-DD] --pdf FILE | exam RECORDSN --pdf FILE | "
                                          "statement CASENUMBER --pdf FILE");

@@ -1,5 +1,6 @@
 // The administrators' companion: creates and upgrades databases, and reads and
 // writes stored case objects.
+#include "app/admincommands.h"
 #include "app/casecommands.h"
 #include "app/feecommands.h"
 #include "app/printcommands.h"
@@ -49,7 +50,16 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] charge CASENUMBER --user SN [--at \"YYYY-MM-DD hh:mm\"] CODE QTY [CODE QTY ...]\n"
     "                                        book the items as one batch of charges, print its number\n"
     "       zyblctl [--udl FILE] statement CASENUMBER [--pdf FILE]\n"
-    "                                        print a patient's fee statement as CSV, or its bill as PDF\n";
+    "                                        print a patient's fee statement as CSV, or its bill as PDF\n"
+    "       zyblctl [--udl FILE] case-seal NUMBER | case-unseal NUMBER | case-delete NUMBER --yes\n"
+    "                                        seal a free case to the administrator, lift any seal,\n"
+    "                                        or delete a free case with all its rows\n"
+    "       zyblctl [--udl FILE] age-analysis FROM TO [--sex 男|女] [--now \"YYYY-MM-DD hh:mm:ss\"]\n"
+    "       zyblctl [--udl FILE] origin-analysis TEXT [--sex 男|女]\n"
+    "                                        the cases of an age band or whose address holds TEXT, as CSV\n"
+    "       zyblctl [--udl FILE] roster (--numbers A B | --admitted D1 D2 | --discharged D1 D2) [--section N]\n"
+    "       zyblctl [--udl FILE] print roster ... --pdf FILE\n"
+    "                                        the patient roster as CSV, or printed as PDF\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -288,6 +298,18 @@ int main(int argc, char *argv[])
         return chargeCommand(udlPath, args);
     if (command == QLatin1String("statement"))
         return statementCommand(udlPath, args);
+    if (command == QLatin1String("case-seal"))
+        return caseSealCommand(udlPath, args);
+    if (command == QLatin1String("case-unseal"))
+        return caseUnsealCommand(udlPath, args);
+    if (command == QLatin1String("case-delete"))
+        return caseDeleteCommand(udlPath, args);
+    if (command == QLatin1String("age-analysis"))
+        return ageAnalysisCommand(udlPath, args);
+    if (command == QLatin1String("origin-analysis"))
+        return originAnalysisCommand(udlPath, args);
+    if (command == QLatin1String("roster"))
+        return rosterCommand(udlPath, args, false);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))

@@ -1,0 +1,227 @@
+#include "reports/patientbookdlg.h"
+
+#include "core/casedatamodule.h"
+#include "core/oledate.h"
+#include "core/settings.h"
+#include "ui/columnmark.h"
+#include "ui/printgrid.h"
+#include "ui/printjob.h"
+#include "ui/prompter.h"
+#include "ui/recordgrid.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitle = QStringLiteral("青岚舟病历系统-病人档案花名册打印");
+
+QDateEdit *dateEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+} // namespace
+
+QStandardItemModel *NewPatientBookModel(QObject *parent)
+{
+    auto *model = new QStandardItemModel(0, 10, parent);
+    QStringList titles;
+    for (const QString &title : ReportStore::RosterTitles())
+        titles << QStringLiteral("√") + title;
+    model->setHorizontalHeaderLabels(titles);
+    return model;
+}
+
+void FillPatientBookModel(QStandardItemModel *model, const QList<ReportStore::RosterRow> &rows)
+{
+    model->removeRows(0, model->rowCount());
+    model->setRowCount(int(rows.size()));
+    int r = 0;
+    for (const ReportStore::RosterRow &row : rows) {
+        const QStringList texts = ReportStore::RosterTexts(row);
+        for (int c = 0; c < texts.size(); ++c) {
+            auto *item = new QStandardItem(texts.at(c));
+            item->setEditable(false);
+            model->setItem(r, c, item);
+        }
+        ++r;
+    }
+}
+
+void SizePatientBookGrid(QTableView *grid)
+{
+    const int widths[] = {60, 64, 40, 190, 160, 64, 64, 80, 84, 84};
+    for (int c = 0; c < 10; ++c)
+        grid->setColumnWidth(c, widths[c]);
+}
+
+bool RenderPatientBook(PrintJob &job, QTableView *grid, const QString &unitName)
+{
+    const QRect area = job.printArea();
+    if (area.isEmpty())
+        return false;
+    QPainter &p = job.painter();
+    const PrintJob::Margins m = job.margins();
+    const int right = job.pageSize().width() - m.right;
+    const int bottom = job.pageSize().height() - m.bottom;
+
+    QFont title = PrintJob::titleFont();
+    title.setBold(true);
+    title.setUnderline(true);
+    p.setFont(title);
+    p.setPen(PrintJob::titleColor());
+    const QFontMetrics tm = p.fontMetrics();
+    // A band one title line high at the top margin, the title centred in it.
+    const QRect band(QPoint(m.left, m.top), QPoint(right, m.top + tm.height()));
+    if (band.bottom() >= bottom)
+        return false;
+    p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, unitName + QStringLiteral("病人档案花名册"));
+
+    p.setFont(PrintJob::bodyFont());
+    p.setPen(QPen(Qt::black));
+    return PrintGrid(grid, &job, true, QRect(QPoint(m.left, band.bottom() + 1), QPoint(right, bottom))) >= 0;
+}
+
+Tm_PatientBookDlg::Tm_PatientBookDlg(const CUserSecurityData &user, QWidget *parent)
+    : QDialog(parent), m_sectionSN(user.SectionSN)
+{
+    setObjectName(QStringLiteral("Tm_PatientBookDlg"));
+    setWindowTitle(QStringLiteral("病人名册处理"));
+
+    m_PageControl_Range = new QTabWidget(this);
+    m_PageControl_Range->setObjectName(QStringLiteral("m_PageControl_Range"));
+    auto *numbers = new QWidget(this);
+    m_Edit_Begin = new QLineEdit(QStringLiteral("1"), numbers);
+    m_Edit_Begin->setObjectName(QStringLiteral("m_Edit_Begin"));
+    m_Edit_End = new QLineEdit(QStringLiteral("100"), numbers);
+    m_Edit_End->setObjectName(QStringLiteral("m_Edit_End"));
+    auto *numberLayout = new QFormLayout(numbers);
+    numberLayout->addRow(QStringLiteral("开始病案号(&B):"), m_Edit_Begin);
+    numberLayout->addRow(QStringLiteral("截止病案号(&E):"), m_Edit_End);
+
+    auto *admitted = new QWidget(this);
+    m_DateTimePicker_InDate_Begin = dateEdit(admitted, "m_DateTimePicker_InDate_Begin");
+    m_DateTimePicker_InDate_End = dateEdit(admitted, "m_DateTimePicker_InDate_End");
+    auto *inLayout = new QFormLayout(admitted);
+    inLayout->addRow(QStringLiteral("起始入院日期"), m_DateTimePicker_InDate_Begin);
+    inLayout->addRow(QStringLiteral("截止入院日期"), m_DateTimePicker_InDate_End);
+
+    auto *discharged = new QWidget(this);
+    m_DateTimePicker_OutDate_Begin = dateEdit(discharged, "m_DateTimePicker_OutDate_Begin");
+    m_DateTimePicker_OutDate_End = dateEdit(discharged, "m_DateTimePicker_OutDate_End");
+    auto *outLayout = new QFormLayout(discharged);
+    outLayout->addRow(QStringLiteral("起始出院日期"), m_DateTimePicker_OutDate_Begin);
+    outLayout->addRow(QStringLiteral("截止出院日期"), m_DateTimePicker_OutDate_End);
+
+    m_PageControl_Range->addTab(numbers, QStringLiteral("按住院号码生成(&1)"));
+    m_PageControl_Range->addTab(admitted, QStringLiteral("按入院日期生成(&2)"));
+    m_PageControl_Range->addTab(discharged, QStringLiteral("按出院日期生成(&3)"));
+    m_PageControl_Range->setMaximumHeight(150);
+
+    m_BitBtn_Quert = new QPushButton(QStringLiteral("生成名册(&S)"), this);
+    m_BitBtn_Quert->setObjectName(QStringLiteral("m_BitBtn_Quert"));
+    m_BitBtn_Print = new QPushButton(QStringLiteral("打印名册(&P)"), this);
+    m_BitBtn_Print->setObjectName(QStringLiteral("m_BitBtn_Print"));
+    m_BitBtn_Close = new QPushButton(QStringLiteral("退出(&X)"), this);
+    m_BitBtn_Close->setObjectName(QStringLiteral("m_BitBtn_Close"));
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_BitBtn_Quert);
+    buttons->addWidget(m_BitBtn_Print);
+    buttons->addWidget(m_BitBtn_Close);
+    buttons->addStretch(1);
+
+    m_model = NewPatientBookModel(this);
+    m_DBGrid_Case = new QTableView(this);
+    m_DBGrid_Case->setObjectName(QStringLiteral("m_DBGrid_Case"));
+    m_DBGrid_Case->setModel(m_model);
+    SetUpRecordGrid(m_DBGrid_Case);
+    SizePatientBookGrid(m_DBGrid_Case);
+    EnableColumnMarks(m_DBGrid_Case, m_model);
+    auto *gridLabel = new QLabel(QStringLiteral("病人档案名册表(&L):"), this);
+    gridLabel->setBuddy(m_DBGrid_Case);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_PageControl_Range, 1);
+    top->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(gridLabel);
+    layout->addWidget(m_DBGrid_Case, 1);
+    resize(960, 620);
+
+    connect(m_BitBtn_Quert, &QPushButton::clicked, this, &Tm_PatientBookDlg::BuildBook);
+    connect(m_BitBtn_Print, &QPushButton::clicked, this, &Tm_PatientBookDlg::PrintBook);
+    connect(m_BitBtn_Close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tm_PatientBookDlg::BuildBook()
+{
+    bool beginOk = false, endOk = false;
+    int begin = m_Edit_Begin->text().trimmed().toInt(&beginOk);
+    int end = m_Edit_End->text().trimmed().toInt(&endOk);
+    if (!beginOk || !endOk)
+        begin = end = -1;
+    ReportStore::Range range = ReportStore::Range::Numbers;
+    QVariant from, to;
+    switch (m_PageControl_Range->currentIndex()) {
+    case 0:
+        if (begin == -1) {
+            Prompter::instance().message(QStringLiteral("病案号输入无效!"), QStringLiteral("提示"), Prompter::Icon::Error);
+            return;
+        }
+        from = begin;
+        to = end;
+        break;
+    case 1:
+        range = ReportStore::Range::Admitted;
+        from = OleDate::DayBound(false, m_DateTimePicker_InDate_Begin->date().startOfDay());
+        to = OleDate::DayBound(true, m_DateTimePicker_InDate_End->date().startOfDay());
+        break;
+    default:
+        range = ReportStore::Range::Discharged;
+        from = OleDate::DayBound(false, m_DateTimePicker_OutDate_Begin->date().startOfDay());
+        to = OleDate::DayBound(true, m_DateTimePicker_OutDate_End->date().startOfDay());
+        break;
+    }
+    bool ok = false;
+    ReportStore store(Tm_CaseDataModule::currentMainDb());
+    const QList<ReportStore::RosterRow> rows = store.Roster(range, from, to, m_sectionSN, &ok);
+    if (!ok) {
+        Prompter::instance().message(QStringLiteral("无法读取病案资料!\n") + store.lastError(), QStringLiteral("错误..."),
+                                     Prompter::Icon::Error);
+        return;
+    }
+    m_DBGrid_Case->setUpdatesEnabled(false);
+    FillPatientBookModel(m_model, rows);
+    m_DBGrid_Case->setUpdatesEnabled(true);
+    m_built = true;
+}
+
+bool Tm_PatientBookDlg::Render(PrintJob &job)
+{
+    return RenderPatientBook(job, m_DBGrid_Case, Settings::text(Setting::UnitName));
+}
+
+void Tm_PatientBookDlg::PrintBook()
+{
+    if (!m_built || m_model->rowCount() == 0) {
+        Prompter::instance().message(QStringLiteral("当前无病人档案花名册可打印,请先生成花名册再打印!"), QStringLiteral("提示"),
+                                     Prompter::Icon::Information);
+        return;
+    }
+    ShowPrintPreview(kTitle, [this](PrintJob &job) { Render(job); }, this);
+}
