@@ -338,6 +338,8 @@ private slots:
         QVERIFY(b);
         form()->m_Panel_Client->setCurrentWidget(b->parentWidget());
         QSignalSpy triggered(this->action(action), &QAction::triggered);
+        QString opened;
+        closeModalWhenShown(&opened); // the roster opens its screen
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(triggered.count(), 1);
     }
@@ -425,6 +427,8 @@ private slots:
             QCOMPARE(opened, QStringLiteral("Tm_PatientGetBedAndDoctor"));
         if (action == QLatin1String("m_Action_PatientPayFee"))
             QCOMPARE(opened, QStringLiteral("Tm_PatientPayFeeDlg"));
+        if (action == QLatin1String("m_Action_CaseAnalysis"))
+            QCOMPARE(opened, QStringLiteral("Tm_CaseAnalysisDlg"));
         QCOMPARE(finderRuns, action == QLatin1String("m_Action_ZYSF") ? 1 : 0);
     }
 
@@ -489,8 +493,13 @@ private slots:
             return 2;
         });
         m_session->adoptUser(someone(0));
+        QString opened;
+        closeModalWhenShown(&opened);
         this->action(action)->trigger();
+        QCoreApplication::processEvents();
         QVERIFY(m_prompter->asked.isEmpty());
+        if (action == QLatin1String("m_Action_PatientBook"))
+            QCOMPARE(opened, QStringLiteral("Tm_PatientBookDlg"));
     }
 
     // Sealing and unsealing from the main window, with the finder's choice scripted.
