@@ -64,9 +64,14 @@ void FillPatientBookModel(QStandardItemModel *model, const QList<ReportStore::Ro
 
 void SizePatientBookGrid(QTableView *grid)
 {
-    const int widths[] = {60, 64, 40, 190, 160, 64, 64, 80, 84, 84};
+    // In Chinese characters, as the printout measures them: 45 fill an A4
+    // page at 12 points between 10 mm margins.
+    const int characters[] = {3, 4, 2, 6, 6, 4, 4, 4, 6, 6};
+    // The printout takes the columns' proportions: none may stretch.
+    grid->horizontalHeader()->setStretchLastSection(false);
+    const int character = qMax(1, grid->fontMetrics().horizontalAdvance(QStringLiteral("正")));
     for (int c = 0; c < 10; ++c)
-        grid->setColumnWidth(c, widths[c]);
+        grid->setColumnWidth(c, characters[c] * character + character / 2);
 }
 
 bool RenderPatientBook(PrintJob &job, QTableView *grid, const QString &unitName)

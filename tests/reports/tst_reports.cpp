@@ -355,7 +355,9 @@ private slots:
         Tm_CaseAnalysisDlg analysis;
         analysis.now = [] { return kNow; };
         analysis.show();
+        analysis.m_PageControl_Analysis->setCurrentIndex(0);
         QTest::mouseClick(analysis.m_BitBtn_QuertAge, Qt::LeftButton);
+        analysis.m_PageControl_Analysis->setCurrentIndex(1);
         analysis.m_Edit_Address->setText(QStringLiteral("北街"));
         QTest::mouseClick(analysis.m_BitBtn_QueryAddress, Qt::LeftButton);
         for (int t = 0; t < 2; ++t) {
