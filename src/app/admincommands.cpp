@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <cstdio>
 #include <memory>
@@ -274,10 +273,10 @@ int rosterCommand(const QString &udlPath, const QStringList &args, bool pdfAllow
         say(QStringLiteral("当前无病人档案花名册可打印,请先生成花名册再打印!"));
         return 1;
     }
-    std::unique_ptr<QStandardItemModel> model(NewPatientBookModel(nullptr));
-    FillPatientBookModel(model.get(), rows);
+    PatientBookModel model;
+    model.setRows(rows);
     QTableView grid;
-    grid.setModel(model.get());
+    grid.setModel(&model);
     SizePatientBookGrid(&grid);
     InstallFontSubstitutions();
     QString error;

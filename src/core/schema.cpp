@@ -44,7 +44,10 @@ const std::vector<OrderIndex> kLibraryOrderIndexes = {
 // pinyin's place by counting in this index; the age analysis reads a birthday
 // range with its sex filter from the other.
 const std::vector<const char *> kCaseNameIndex = {"PatientName", "CaseSN", "PinYinName"};
-const std::vector<const char *> kCaseBirthdayIndex = {"Birthday", "PatientSex", "CaseSN"};
+// It holds every column the analyses list, so neither reads the table rows
+// (whose stored case object lies between the columns).
+const std::vector<const char *> kCaseBirthdayIndex = {"Birthday", "PatientSex", "CaseSN", "PatientID",
+                                                      "PatientName", "Address", "MainDiagnose"};
 
 std::vector<Table> buildMainTables()
 {

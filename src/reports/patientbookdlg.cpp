@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,30 +35,65 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
 
 } // namespace
 
-QStandardItemModel *NewPatientBookModel(QObject *parent)
+PatientBookModel::PatientBookModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    auto *model = new QStandardItemModel(0, 10, parent);
-    QStringList titles;
     for (const QString &title : ReportStore::RosterTitles())
-        titles << QStringLiteral("√") + title;
-    model->setHorizontalHeaderLabels(titles);
-    return model;
+        m_titles << QStringLiteral("√") + title;
+    m_titleColors.resize(m_titles.size());
 }
 
-void FillPatientBookModel(QStandardItemModel *model, const QList<ReportStore::RosterRow> &rows)
+void PatientBookModel::setRows(const QList<ReportStore::RosterRow> &rows)
 {
-    model->removeRows(0, model->rowCount());
-    model->setRowCount(int(rows.size()));
-    int r = 0;
-    for (const ReportStore::RosterRow &row : rows) {
-        const QStringList texts = ReportStore::RosterTexts(row);
-        for (int c = 0; c < texts.size(); ++c) {
-            auto *item = new QStandardItem(texts.at(c));
-            item->setEditable(false);
-            model->setItem(r, c, item);
-        }
-        ++r;
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+QString PatientBookModel::text(int row, int column) const
+{
+    return row >= 0 && row < m_rows.size() ? ReportStore::RosterTexts(m_rows.at(row)).value(column) : QString();
+}
+
+int PatientBookModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PatientBookModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_titles.size());
+}
+
+QVariant PatientBookModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return QVariant();
+    return text(index.row(), index.column());
+}
+
+QVariant PatientBookModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_titles.size()) {
+        if (role == Qt::DisplayRole)
+            return m_titles.at(section);
+        if (role == Qt::ForegroundRole)
+            return m_titleColors.at(section);
     }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool PatientBookModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size())
+        return false;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        m_titles[section] = value.toString();
+    else if (role == Qt::ForegroundRole)
+        m_titleColors[section] = value;
+    else
+        return false;
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void SizePatientBookGrid(QTableView *grid)
@@ -97,7 +131,7 @@ bool RenderPatientBook(PrintJob &job, QTableView *grid, const QString &unitName)
     p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, unitName + QStringLiteral("病人档案花名册"));
 
     p.setFont(PrintJob::bodyFont());
-    p.setPen(QPen(Qt::black));
+    p.setPen(PrintJob::bodyColor());
     return PrintGrid(grid, &job, true, QRect(QPoint(m.left, band.bottom() + 1), QPoint(right, bottom))) >= 0;
 }
 
@@ -149,7 +183,7 @@ Tm_PatientBookDlg::Tm_PatientBookDlg(const CUserSecurityData &user, QWidget *par
     buttons->addWidget(m_BitBtn_Close);
     buttons->addStretch(1);
 
-    m_model = NewPatientBookModel(this);
+    m_model = new PatientBookModel(this);
     m_DBGrid_Case = new QTableView(this);
     m_DBGrid_Case->setObjectName(QStringLiteral("m_DBGrid_Case"));
     m_DBGrid_Case->setModel(m_model);
@@ -210,9 +244,7 @@ void Tm_PatientBookDlg::BuildBook()
                                      Prompter::Icon::Error);
         return;
     }
-    m_DBGrid_Case->setUpdatesEnabled(false);
-    FillPatientBookModel(m_model, rows);
-    m_DBGrid_Case->setUpdatesEnabled(true);
+    m_model->setRows(rows);
     m_built = true;
 }
 

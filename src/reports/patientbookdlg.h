@@ -3,23 +3,44 @@
 #include "core/usersecurity.h"
 #include "reports/reportstore.h"
 
+#include <QAbstractTableModel>
+#include <QBrush>
 #include <QDialog>
 
 class PrintJob;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 class QTableView;
+
+// The roster's rows with their ten titles, which carry the "√"/"×" marks
+// (and their colour) as the column marks set them. Texts are made as the view
+// asks, so ten thousand patients show at once.
+class PatientBookModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit PatientBookModel(QObject *parent = nullptr);
+    void setRows(const QList<ReportStore::RosterRow> &rows);
+    QString text(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
+
+private:
+    QList<ReportStore::RosterRow> m_rows;
+    QStringList m_titles;
+    QList<QVariant> m_titleColors;
+};
 
 // "病人档案花名册" printing: the title band and the grid's "√" columns.
 // False, and nothing drawn, when the margins leave no room for a row.
 bool RenderPatientBook(PrintJob &job, QTableView *grid, const QString &unitName);
-// Fills a roster model (its ten titles carry their marks) with the rows.
-void FillPatientBookModel(QStandardItemModel *model, const QList<ReportStore::RosterRow> &rows);
-// A roster model with the ten "√" titles and no rows.
-QStandardItemModel *NewPatientBookModel(QObject *parent);
 // The column widths of the roster grid, in screen pixels.
 void SizePatientBookGrid(QTableView *grid);
 
@@ -41,7 +62,7 @@ public:
     QDateEdit *m_DateTimePicker_OutDate_Begin;
     QDateEdit *m_DateTimePicker_OutDate_End;
     QTableView *m_DBGrid_Case;
-    QStandardItemModel *m_model;
+    PatientBookModel *m_model;
     QPushButton *m_BitBtn_Quert;
     QPushButton *m_BitBtn_Print;
     QPushButton *m_BitBtn_Close;

@@ -116,7 +116,7 @@ static QStringList caseAdminIndexes(const QSqlDatabase &db)
     while (q.next()) {
         const QString name = q.value(0).toString();
         if (name == QLatin1String("IX_ZYBL_CaseLibrary_PatientName_CaseSN_PinYinName")
-            || name == QLatin1String("IX_ZYBL_CaseLibrary_Birthday_PatientSex_CaseSN"))
+            || name.startsWith(QLatin1String("IX_ZYBL_CaseLibrary_Birthday_PatientSex_CaseSN")))
             names << name;
     }
     names.sort();

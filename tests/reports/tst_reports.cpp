@@ -278,7 +278,7 @@ private slots:
         dialog.m_Edit_End->setText(QStringLiteral("100"));
         QTest::mouseClick(dialog.m_BitBtn_Quert, Qt::LeftButton);
         QCOMPARE(dialog.m_model->rowCount(), 5);
-        QCOMPARE(dialog.m_model->item(0, 0)->text(), QStringLiteral("3"));
+        QCOMPARE(dialog.m_model->text(0, 0), QStringLiteral("3"));
 
         // The department of the operator limits the roster.
         user.SectionSN = s2;
@@ -290,7 +290,7 @@ private slots:
         QHeaderView *header = dialog.m_DBGrid_Case->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(4) + 5, header->height() / 2));
-        QCOMPARE(dialog.m_model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("×主要诊断"));
+        QCOMPARE(dialog.m_model->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("×主要诊断"));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("roster.pdf"));
         Settings::setText(Setting::UnitName, QStringLiteral("青岚镇卫生院"));
@@ -316,7 +316,7 @@ private slots:
         QTest::mouseClick(dialog.m_BitBtn_Quert, Qt::LeftButton);
         QStringList admitted;
         for (int r = 0; r < dialog.m_model->rowCount(); ++r)
-            admitted << dialog.m_model->item(r, 0)->text();
+            admitted << dialog.m_model->text(r, 0);
         const QDate today = QDate::currentDate();
         QCOMPARE(admitted, today == kNow.date() ? QStringList({"5", "7"}) : QStringList());
     }
