@@ -51,7 +51,7 @@ void PatientBookModel::setRows(const QList<ReportStore::RosterRow> &rows)
 
 QString PatientBookModel::text(int row, int column) const
 {
-    return row >= 0 && row < m_rows.size() ? ReportStore::RosterTexts(m_rows.at(row)).value(column) : QString();
+    return row >= 0 && row < m_rows.size() ? ReportStore::RosterText(m_rows.at(row), column) : QString();
 }
 
 int PatientBookModel::rowCount(const QModelIndex &parent) const

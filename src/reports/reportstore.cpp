@@ -144,9 +144,27 @@ QStringList ReportStore::RosterTitles()
             QStringLiteral("入院日期"), QStringLiteral("出院日期")};
 }
 
+QString ReportStore::RosterText(const RosterRow &r, int column)
+{
+    switch (column) {
+    case 0: return QString::number(r.caseSN);
+    case 1: return r.patientName;
+    case 2: return r.patientSex;
+    case 3: return r.address;
+    case 4: return r.mainDiagnose;
+    case 5: return r.doctorName;
+    case 6: return r.nurseName;
+    case 7: return r.sectionName;
+    case 8: return day(r.inHospitalDate);
+    case 9: return r.hasOuted ? day(r.outHospitalDate) : QStringLiteral("未出院");
+    }
+    return QString();
+}
+
 QStringList ReportStore::RosterTexts(const RosterRow &r)
 {
-    return {QString::number(r.caseSN), r.patientName, r.patientSex, r.address, r.mainDiagnose, r.doctorName,
-            r.nurseName, r.sectionName, day(r.inHospitalDate),
-            r.hasOuted ? day(r.outHospitalDate) : QStringLiteral("未出院")};
+    QStringList texts;
+    for (int c = 0; c < 10; ++c)
+        texts << RosterText(r, c);
+    return texts;
 }

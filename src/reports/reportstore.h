@@ -55,6 +55,7 @@ public:
     QList<RosterRow> Roster(Range range, const QVariant &from, const QVariant &to, int sectionSN, bool *ok = nullptr);
     // The grid's texts of a roster row, in the column order of the titles.
     static QStringList RosterTexts(const RosterRow &row);
+    static QString RosterText(const RosterRow &row, int column);
     // The column titles without their "√".
     static QStringList RosterTitles();
 
