@@ -96,16 +96,26 @@ bool PatientBookModel::setHeaderData(int section, Qt::Orientation orientation, c
     return true;
 }
 
-void SizePatientBookGrid(QTableView *grid)
+namespace {
+
+// Column widths in Chinese characters: on screen, and as printed (45 fill an
+// A4 page at 12 points between 10 mm margins; PrintGrid keeps the proportions).
+constexpr int kScreenCharacters[] = {4, 5, 3, 13, 11, 5, 5, 6, 7, 7};
+constexpr int kPrintCharacters[] = {3, 4, 2, 6, 6, 4, 4, 4, 6, 6};
+
+void sizeColumns(QTableView *grid, const int (&characters)[10])
 {
-    // In Chinese characters, as the printout measures them: 45 fill an A4
-    // page at 12 points between 10 mm margins.
-    const int characters[] = {3, 4, 2, 6, 6, 4, 4, 4, 6, 6};
-    // The printout takes the columns' proportions: none may stretch.
     grid->horizontalHeader()->setStretchLastSection(false);
     const int character = qMax(1, grid->fontMetrics().horizontalAdvance(QStringLiteral("正")));
     for (int c = 0; c < 10; ++c)
         grid->setColumnWidth(c, characters[c] * character + character / 2);
+}
+
+} // namespace
+
+void SizePatientBookGrid(QTableView *grid)
+{
+    sizeColumns(grid, kScreenCharacters);
 }
 
 bool RenderPatientBook(PrintJob &job, QTableView *grid, const QString &unitName)
@@ -132,7 +142,11 @@ bool RenderPatientBook(PrintJob &job, QTableView *grid, const QString &unitName)
 
     p.setFont(PrintJob::bodyFont());
     p.setPen(PrintJob::bodyColor());
-    return PrintGrid(grid, &job, true, QRect(QPoint(m.left, band.bottom() + 1), QPoint(right, bottom))) >= 0;
+    // The printed proportions are the page's, whatever the screen's columns are.
+    QTableView printed;
+    printed.setModel(grid->model());
+    sizeColumns(&printed, kPrintCharacters);
+    return PrintGrid(&printed, &job, true, QRect(QPoint(m.left, band.bottom() + 1), QPoint(right, bottom))) >= 0;
 }
 
 Tm_PatientBookDlg::Tm_PatientBookDlg(const CUserSecurityData &user, QWidget *parent)

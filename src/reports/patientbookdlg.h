@@ -41,7 +41,7 @@ private:
 // "病人档案花名册" printing: the title band and the grid's "√" columns.
 // False, and nothing drawn, when the margins leave no room for a row.
 bool RenderPatientBook(PrintJob &job, QTableView *grid, const QString &unitName);
-// The column widths of the roster grid, in screen pixels.
+// The column widths of the roster grid on screen.
 void SizePatientBookGrid(QTableView *grid);
 
 // "病人名册处理": the cases of a range of numbers, admission dates or
