@@ -98,10 +98,10 @@ int CaseAdminStore::RowOfPinYin(const QString &prefix)
     const int caseSN = first.value(1).toInt();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"ZYBL_CaseLibrary\" WHERE \"PatientName\" < :SQLName "
-                             "OR (\"PatientName\" = :SQLSameName AND \"CaseSN\" < :SQLCaseSN)"));
+    // A row comparison, which both databases answer from the name index as one range.
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM \"ZYBL_CaseLibrary\" "
+                             "WHERE (\"PatientName\", \"CaseSN\") < (:SQLName, :SQLCaseSN)"));
     q.bindValue(QStringLiteral(":SQLName"), name);
-    q.bindValue(QStringLiteral(":SQLSameName"), name);
     q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
     if (!q.exec() || !q.next())
         return -1;

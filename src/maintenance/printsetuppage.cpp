@@ -281,12 +281,12 @@ void PrintSetupPage::BuildPreview()
 
 void PrintSetupPage::PlacePreview()
 {
-    // One screen pixel per millimetre; a little of the box stays whatever the margins.
+    // One screen pixel per millimetre; 100 pixels of the box stay whatever the margins.
     const QSize panel = m_Panel_PrintBJExample->size();
-    const int left = qMin(m_SpinEdit_Left->value(), panel.width() - 20);
-    const int top = qMin(m_SpinEdit_Top->value(), panel.height() - 20);
-    const int width = qMax(20, panel.width() - left - m_SpinEdit_Right->value());
-    const int height = qMax(20, panel.height() - top - m_SpinEdit_Bottom->value());
+    const int left = qMin(m_SpinEdit_Left->value(), panel.width() - 100);
+    const int top = qMin(m_SpinEdit_Top->value(), panel.height() - 100);
+    const int width = qMax(100, panel.width() - left - m_SpinEdit_Right->value());
+    const int height = qMax(100, panel.height() - top - m_SpinEdit_Bottom->value());
     m_RichEdit_Print_Example->setGeometry(left, top, qMin(width, panel.width() - left), qMin(height, panel.height() - top));
 }
 
