@@ -15,6 +15,7 @@
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
 #include "core/demolibrary.h"
+#include "maintenance/demoadmin.h"
 #include "core/singleinstance.h"
 #include "ui/prompter.h"
 #include "ward/demofees.h"
@@ -82,7 +83,8 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }
-        if (!DemoPages::Ensure(&error) || !DemoRecipes::Ensure(&error) || !DemoRecipeStats::Ensure(&error)) {
+        if (!DemoPages::Ensure(&error) || !DemoRecipes::Ensure(&error) || !DemoRecipeStats::Ensure(&error)
+            || !DemoAdmin::Ensure(&error)) {
             fail(QStringLiteral("无法建立演示数据: ") + error);
             return 1;
         }

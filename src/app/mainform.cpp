@@ -11,10 +11,13 @@
 #include "core/rights.h"
 #include "core/settings.h"
 #include "maintenance/datalibmanagedlg.h"
+#include "reports/caseanalysisdlg.h"
+#include "reports/patientbookdlg.h"
 #include "staff/sectionandusersetup.h"
 #include "staff/userloginoutdatadlg.h"
 #include "ui/caserequests.h"
 #include "ui/imagelists.h"
+#include "ui/printjob.h"
 #include "ui/prompter.h"
 #include "ui/statuspanels.h"
 #include "recipe/recipetotaldlg.h"
@@ -406,11 +409,16 @@ void TMainForm::createActions()
     connect(m_Action_CaseAnalysis, &QAction::triggered, this, [this] {
         if (!hasRight(Rights::Statistics, QStringLiteral("你没有执行统计操作的权限,请联系管理员!")))
             return;
-        // Tm_CaseAnalysisDlg
+        Tm_CaseAnalysisDlg dialog(this);
+        dialog.exec();
     });
 
     m_Action_PatientBook = makeAction("m_Action_PatientBook", QStringLiteral("病人档案花名册打印(&D)"),
                                       QStringLiteral("列出并打印本科室的病人档案花名册"));
+    connect(m_Action_PatientBook, &QAction::triggered, this, [this] {
+        Tm_PatientBookDlg dialog(m_session->user(), this);
+        dialog.exec();
+    });
 
     m_Action_CRYDJ = makeAction("m_Action_CRYDJ", QStringLiteral("出入院登及资料修改"),
                                 QStringLiteral("办理病人的入院、出院登记,并修改其登记资料"));
@@ -1154,6 +1162,8 @@ void TMainForm::printerSetup()
     if (chosen.isNull())
         chosen = printers.first();
     QPrinter printer(chosen);
+    ApplyPrinterChoice(printer);
     QPageSetupDialog dialog(&printer, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        SetPrinterChoice(printer);
 }

@@ -1,7 +1,7 @@
 #include "app/printcommands.h"
 
 #include "aids/medicalnoteprint.h"
-
+#include "app/admincommands.h"
 #include "app/feecommands.h"
 #include "app/recipecommands.h"
 #include "app/staffcommands.h"
@@ -154,6 +154,9 @@ int printCommand(int argc, char *argv[])
     // Prescriptions take several numbers.
     if (!args.isEmpty() && args.first() == QLatin1String("recipe"))
         return printRecipeCommand(udlPath, args.mid(1));
+    // The roster takes its range options rather than one number.
+    if (!args.isEmpty() && args.first() == QLatin1String("roster"))
+        return rosterCommand(udlPath, args.mid(1), true);
     const QString usage = QStringLiteral("usage: zyblctl print note RECORDSN --pdf FILE | chart CASENUMBER KIND "
                                          "[--from YYYY-MM-DD --to YYYY-MM-DD] --pdf FILE | exam RECORDSN --pdf FILE | "
                                          "statement CASENUMBER --pdf FILE | recipe NUMBER... [--doctor SN] [--date YYYY-MM-DD] --pdf FILE");

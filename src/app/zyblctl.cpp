@@ -1,5 +1,6 @@
 // The administrators' companion: creates and upgrades databases, and reads and
 // writes stored case objects.
+#include "app/admincommands.h"
 #include "app/casecommands.h"
 #include "app/feecommands.h"
 #include "app/printcommands.h"
@@ -57,12 +58,21 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] recipe-text NUMBER | recipe-text --case CASENUMBER\n"
     "                                        print a prescription's text, or all of a case's, as the\n"
     "                                        prescription page previews them (UTF-8, CR LF kept)\n"
-
     "       zyblctl [--udl FILE] recipe-stats --from YYYY-MM-DD --to YYYY-MM-DD [--kind herbal|western|all]\n"
     "                                        [--doctor SN] [--order number|name]\n"
     "                                        the period's prescriptions as CSV, last their count and total\n"
     "       zyblctl [--udl FILE] drug-ranking [--kind herbal|western|all] [--doctor SN] [--by quantity|value]\n"
-    "                                        the drugs of all prescriptions, largest first, as CSV\n";
+    "                                        the drugs of all prescriptions, largest first, as CSV\n"
+
+    "       zyblctl [--udl FILE] case-seal NUMBER | case-unseal NUMBER | case-delete NUMBER --yes\n"
+    "                                        seal a free case to the administrator, lift any seal,\n"
+    "                                        or delete a free case with all its rows\n"
+    "       zyblctl [--udl FILE] age-analysis FROM TO [--sex 男|女] [--now \"YYYY-MM-DD hh:mm:ss\"]\n"
+    "       zyblctl [--udl FILE] origin-analysis TEXT [--sex 男|女]\n"
+    "                                        the cases of an age band or whose address holds TEXT, as CSV\n"
+    "       zyblctl [--udl FILE] roster (--numbers A B | --admitted D1 D2 | --discharged D1 D2) [--section N]\n"
+    "       zyblctl [--udl FILE] print roster ... --pdf FILE\n"
+    "                                        the patient roster as CSV, or printed as PDF\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -307,6 +317,18 @@ int main(int argc, char *argv[])
         return recipeStatsCommand(udlPath, args);
     if (command == QLatin1String("drug-ranking"))
         return drugRankingCommand(udlPath, args);
+    if (command == QLatin1String("case-seal"))
+        return caseSealCommand(udlPath, args);
+    if (command == QLatin1String("case-unseal"))
+        return caseUnsealCommand(udlPath, args);
+    if (command == QLatin1String("case-delete"))
+        return caseDeleteCommand(udlPath, args);
+    if (command == QLatin1String("age-analysis"))
+        return ageAnalysisCommand(udlPath, args);
+    if (command == QLatin1String("origin-analysis"))
+        return originAnalysisCommand(udlPath, args);
+    if (command == QLatin1String("roster"))
+        return rosterCommand(udlPath, args, false);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))

@@ -118,9 +118,12 @@ bool CaseStore::save(bool sealedBy, int userSN, const QString &caseNumber, const
         "\"OlderSickness\" = :OlderSickness, \"HypersenceDrug\" = :HypersenceDrug, \"ABOBloodType\" = :ABOBloodType, "
         "\"RHBloodType\" = -1, \"CustomCoding\" = :CustomCoding, \"PersonalCaree\" = :PersonalCaree, "
         "\"FamilyCaree\" = :FamilyCaree, \"DrinkKeepMonth\" = :DrinkKeepMonth, \"SmokeKeepMonth\" = :SmokeKeepMonth, "
-        "\"DrinkCount\" = :DrinkCount, \"SmokeCount\" = :SmokeCount "
-        "WHERE \"PatientID\" = :SQLPatientID AND %1")
-                  .arg(sealedBy ? QLatin1String("\"IsLocked\" = 1 AND \"LockOwnerSN\" = :SQLUserSN")
+        "\"DrinkCount\" = :DrinkCount, \"SmokeCount\" = :SmokeCount%1 "
+        "WHERE \"PatientID\" = :SQLPatientID AND %2")
+                  .arg(sealedBy ? QLatin1String(", \"IsLocked\" = 1, \"LockOwnerSN\" = :SQLNewOwnerSN") : QLatin1String(),
+                       // An administrator may have lifted the seal meanwhile: the save
+                       // then takes the case back, unless another workstation sealed it.
+                       sealedBy ? QLatin1String("(\"IsLocked\" = 0 OR \"LockOwnerSN\" = :SQLUserSN)")
                                 : QLatin1String("\"IsLocked\" = 0")));
     q.bindValue(QStringLiteral(":PatientName"), c.PatientName);
     q.bindValue(QStringLiteral(":PatientSex"), c.PatientSex);
@@ -155,8 +158,10 @@ bool CaseStore::save(bool sealedBy, int userSN, const QString &caseNumber, const
     q.bindValue(QStringLiteral(":DrinkCount"), c.DrinkCount);
     q.bindValue(QStringLiteral(":SmokeCount"), c.SmokeCount);
     q.bindValue(QStringLiteral(":SQLPatientID"), caseNumber);
-    if (sealedBy)
+    if (sealedBy) {
+        q.bindValue(QStringLiteral(":SQLNewOwnerSN"), userSN);
         q.bindValue(QStringLiteral(":SQLUserSN"), userSN);
+    }
     return changedOneRow(q);
 }
 

@@ -101,8 +101,10 @@ public:
     // exists and is not sealed.
     bool SaveCase(const QString &caseNumber, const TCaseObject &caseObject);
 
-    // The same, into a case that `userSN` holds sealed (the case window's save,
-    // which never lets go of its seal).
+    // The same, into a case that `userSN` holds sealed, or that an administrator
+    // has unsealed meanwhile; either way the case is sealed to `userSN` by the
+    // same statement (the case window's save, which never lets go of its seal).
+    // Fails while anyone else holds the seal.
     bool SaveSealedCase(int userSN, const QString &caseNumber, const TCaseObject &caseObject);
 
     // Registers a new inpatient: a free case in hospital, no bed, no nurse, no

@@ -216,6 +216,33 @@ QVariant toDb(const QDateTime &dateTime)
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+// The one form toDb writes ("yyyy-MM-dd HH:mm:ss.zzz"), read digit by digit:
+// lists of thousands of rows would spend most of their time in the general
+// parser. Anything else is left to it.
+static bool readStoredForm(const QString &t, QDateTime *out)
+{
+    if (t.size() != 23 || t.at(4) != u'-' || t.at(7) != u'-' || t.at(10) != u' ' || t.at(13) != u':'
+        || t.at(16) != u':' || t.at(19) != u'.')
+        return false;
+    bool ok = true;
+    auto number = [&](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                ok = false;
+            value = value * 10 + int(c - u'0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!ok || !date.isValid() || !time.isValid())
+        return false;
+    *out = QDateTime(date, time);
+    return true;
+}
+
 QDateTime dateTimeFromDb(const QVariant &value)
 {
     if (value.isNull())
@@ -225,7 +252,10 @@ QDateTime dateTimeFromDb(const QVariant &value)
         return QDateTime(dt.date(), dt.time());
     }
     const QString text = value.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    QDateTime dt;
+    if (readStoredForm(text, &dt))
+        return dt;
+    dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())

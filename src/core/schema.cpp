@@ -17,7 +17,8 @@ using T = Type;
 // Version 3: two covering indexes on the case table for the case list.
 // Version 4: ZYBL_LoginLockout.
 // Version 5: the library pickers' orders (search column, key) as indexes.
-constexpr int kCurrentVersion = 5;
+// Version 6: the case administration's name order and the age analysis's birthday range as indexes.
+constexpr int kCurrentVersion = 6;
 const char *const kVersionTable = "ZYBL_SchemaVersion";
 
 // The case list walks these in its order (a department's cases, or everyone's)
@@ -38,6 +39,15 @@ const std::vector<OrderIndex> kLibraryOrderIndexes = {
     {"RECIPE_YP_FJLibrary", {"PY", "RecordSN"}}, {"RECIPE_YP_FJLibrary", {"WuBi", "RecordSN"}},
     {"RECIPE_YP_FJLibrary", {"MC", "RecordSN"}},
 };
+
+// The case administration pages through every case by name and finds a
+// pinyin's place by counting in this index; the age analysis reads a birthday
+// range with its sex filter from the other.
+const std::vector<const char *> kCaseNameIndex = {"PatientName", "CaseSN", "PinYinName"};
+// It holds every column the analyses list, so neither reads the table rows
+// (whose stored case object lies between the columns).
+const std::vector<const char *> kCaseBirthdayIndex = {"Birthday", "PatientSex", "CaseSN", "PatientID",
+                                                      "PatientName", "Address", "MainDiagnose"};
 
 std::vector<Table> buildMainTables()
 {
@@ -65,7 +75,7 @@ std::vector<Table> buildMainTables()
         {"PayFeeType", T::Int32}, {"PayFeeTotal", T::Double}, {"UsedFeeTotal", T::Double},
     }, {{"PatientName"}, {"PinYinName"}, {"WuBi"}, {"SectionSN", "HasOuted"}, {"HasOuted"},
         {"LockOwnerSN"}, {"BedNoSN"}, {"OwnDoctorSN"}, {"InHospitalDate"}, {"OutHospitalDate"},
-        kCaseListIndex, kCaseSearchIndex},
+        kCaseListIndex, kCaseSearchIndex, kCaseNameIndex, kCaseBirthdayIndex},
        {"PatientID"}});
 
     t.push_back({"ZYBL_BCJLLibrary", "RecordSN", {
@@ -407,9 +417,16 @@ bool addLibraryOrderIndexes(const QSqlDatabase &db, QString *error)
     return true;
 }
 
+bool addCaseAdminIndexes(const QSqlDatabase &db, QString *error)
+{
+    return run(db, indexStatement("ZYBL_CaseLibrary", kCaseNameIndex, false), error)
+           && run(db, indexStatement("ZYBL_CaseLibrary", kCaseBirthdayIndex, false), error);
+}
+
 // Forward-only upgrades: kUpgrades[i] takes a database from version i + 1 to i + 2.
 using Upgrade = bool (*)(const QSqlDatabase &, QString *);
-const std::vector<Upgrade> kUpgrades = {widenPassword, addCaseListIndexes, addLoginLockout, addLibraryOrderIndexes};
+const std::vector<Upgrade> kUpgrades = {widenPassword, addCaseListIndexes, addLoginLockout, addLibraryOrderIndexes,
+                                     addCaseAdminIndexes};
 
 bool lockForSchema(QSqlDatabase &db, QString *error)
 {

@@ -2,10 +2,10 @@
 
 #include <QBrush>
 #include <QHeaderView>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 #include <QTableView>
 
-void ToggleColumnMark(QStandardItemModel *model, int column)
+void ToggleColumnMark(QAbstractItemModel *model, int column)
 {
     if (!model || column < 0 || column >= model->columnCount())
         return;
@@ -16,7 +16,7 @@ void ToggleColumnMark(QStandardItemModel *model, int column)
     model->setHeaderData(column, Qt::Horizontal, QBrush(marked ? Qt::gray : Qt::black), Qt::ForegroundRole);
 }
 
-void EnableColumnMarks(QTableView *grid, QStandardItemModel *model)
+void EnableColumnMarks(QTableView *grid, QAbstractItemModel *model)
 {
     grid->horizontalHeader()->setSectionsClickable(true);
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, model,

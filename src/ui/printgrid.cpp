@@ -54,11 +54,22 @@ int PrintGrid(QTableView *grid, PrintJob *job, bool drawLines, const QRect &area
     if (!drawLines)
         p.setPen(Qt::white);
     const QPen textPen = drawLines ? p.pen() : QPen(job->bodyColor());
-    auto text = [&](int x, int y, const QString &s) {
+    // Each text stays inside its column: a long address is cut at the ruling, not written over the next cell.
+    auto text = [&](int x, int y, int width, const QString &s) {
         const QPen linePen = p.pen();
-        p.setPen(textPen);
-        p.drawText(QPoint(x + leading, y + fm.ascent()), s);
-        p.setPen(linePen);
+        if (!drawLines)
+            p.setPen(textPen);
+        // A text of n characters is at most n full-width characters wide; only a longer one needs the clip.
+        if (qsizetype(width - leading) >= s.size() * charWidth) {
+            p.drawText(QPoint(x + leading, y + fm.ascent()), s);
+        } else {
+            p.save();
+            p.setClipRect(QRect(x, y, qMax(0, width), charHeight + leading), Qt::IntersectClip);
+            p.drawText(QPoint(x + leading, y + fm.ascent()), s);
+            p.restore();
+        }
+        if (!drawLines)
+            p.setPen(linePen);
     };
 
     int y = bottom + 1;
@@ -70,7 +81,7 @@ int PrintGrid(QTableView *grid, PrintJob *job, bool drawLines, const QRect &area
             int x = left;
             p.drawLine(left, top, left, top + charHeight);
             for (int i = 0; i < columns.size(); ++i) {
-                text(x, top, model->headerData(columns.at(i), Qt::Horizontal).toString().mid(kMark.size()));
+                text(x, top, widths.at(i), model->headerData(columns.at(i), Qt::Horizontal).toString().mid(kMark.size()));
                 x += widths.at(i);
                 p.drawLine(x, top, x, top + charHeight);
             }
@@ -83,11 +94,11 @@ int PrintGrid(QTableView *grid, PrintJob *job, bool drawLines, const QRect &area
         int x = left;
         p.drawLine(left, y - leading, left, y + charHeight);
         for (int i = 0; i < columns.size(); ++i) {
-            text(x, y, model->data(model->index(row, columns.at(i))).toString());
+            text(x, y, widths.at(i), model->data(model->index(row, columns.at(i))).toString());
             x += widths.at(i);
             p.drawLine(x, y - leading, x, y + charHeight);
-            p.drawLine(left, y + charHeight, x, y + charHeight);
         }
+        p.drawLine(left, y + charHeight, x, y + charHeight);
     }
     p.restore();
     return y;

@@ -33,12 +33,15 @@ int mmToPixels(int millimetres, int dpi)
     return roundHalfEven(millimetres * double(dpi) * 0.1 / 2.54);
 }
 
+PrinterChoice g_choice;
+
 void prepareForPdf(QPrinter &printer, const QString &fileName)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    ApplyPrinterChoice(printer);
 }
 
 } // namespace
@@ -125,6 +128,14 @@ PrintJob::Margins PrintJob::margins() const
     return m;
 }
 
+QRect PrintJob::printArea() const
+{
+    const Margins m = margins();
+    const QSize page = pageSize();
+    const QRect area(QPoint(m.left, m.top), QPoint(page.width() - m.right - 1, page.height() - m.bottom - 1));
+    return area.isValid() ? area : QRect();
+}
+
 QFont PrintJob::titleFont()
 {
     QFont font(QStringLiteral("楷体_GB2312"));
@@ -153,6 +164,35 @@ QColor ColorFromWindows(int value)
 {
     const quint32 v = quint32(value);
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+int ColorToWindows(const QColor &color)
+{
+    return int(quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16));
+}
+
+PrinterChoice CurrentPrinterChoice()
+{
+    return g_choice;
+}
+
+void SetPrinterChoice(const QPrinter &printer)
+{
+    g_choice.chosen = true;
+    g_choice.printerName = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
+    g_choice.pageSize = printer.pageLayout().pageSize();
+    g_choice.orientation = printer.pageLayout().orientation();
+}
+
+void ApplyPrinterChoice(QPrinter &printer)
+{
+    if (!g_choice.chosen)
+        return;
+    if (printer.outputFormat() == QPrinter::NativeFormat && !g_choice.printerName.isEmpty())
+        printer.setPrinterName(g_choice.printerName);
+    if (g_choice.pageSize.isValid())
+        printer.setPageSize(g_choice.pageSize);
+    printer.setPageOrientation(g_choice.orientation);
 }
 
 int PixelToMMX(const QPaintDevice *device, int pixels)
@@ -191,6 +231,11 @@ bool PrintToPdf(const QString &fileName, const QString &title, const std::functi
     QPrinter printer(QPrinter::HighResolution);
     prepareForPdf(printer, fileName);
     PrintJob job(&printer);
+    if (job.printArea().isEmpty()) {
+        if (error)
+            *error = kNoPrintAreaMessage;
+        return false;
+    }
     if (!job.begin(title)) {
         if (error)
             *error = QStringLiteral("无法写入文件“%1”").arg(fileName);
@@ -209,6 +254,11 @@ void ShowPrintPreview(const QString &title, const std::function<void(PrintJob &)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
+    ApplyPrinterChoice(printer);
+    if (PrintJob(&printer).printArea().isEmpty()) {
+        Prompter::instance().message(kNoPrintAreaMessage, QStringLiteral("提示"), Prompter::Icon::Error);
+        return;
+    }
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("打印预览 - ") + title);
     // Big enough to read a page at a glance, within the screen.

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPoint>
 #include <QSize>
@@ -49,6 +51,8 @@ public:
     // coordinate, otherwise it is subtracted. Right and bottom are as converted.
     struct Margins { int left, top, right, bottom; };
     Margins margins() const;
+    // What the margins leave of the page; empty when they leave nothing.
+    QRect printArea() const;
 
     // Heading ("楷体_GB2312", MainTitleFontSize) and body ("宋体", FixedFontSize)
     // fonts and colours of the settings.
@@ -67,8 +71,26 @@ private:
     int m_pages = 0;
 };
 
-// A colour stored the Windows way, 0x00BBGGRR.
+// A colour stored the Windows way, 0x00BBGGRR, and back.
 QColor ColorFromWindows(int value);
+int ColorToWindows(const QColor &color);
+
+// Said, and nothing printed, when the margins leave no room on the page.
+inline const QString kNoPrintAreaMessage =
+    QStringLiteral("打印页边距过大,纸张上没有可打印的区域,请在系统数据维护中减小页边距!");
+
+// The printer, paper and orientation last chosen ("页面(&K)", the printer
+// management); every later printout of this run starts from them. PDF output
+// takes the paper and orientation only.
+struct PrinterChoice {
+    bool chosen = false;
+    QString printerName;
+    QPageSize pageSize;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+};
+PrinterChoice CurrentPrinterChoice();
+void SetPrinterChoice(const QPrinter &printer);
+void ApplyPrinterChoice(QPrinter &printer);
 
 // Device pixels and whole millimetres with the device's resolution (X or Y),
 // rounded half to even; 0 for a missing device or an argument <= 0.

@@ -3,6 +3,7 @@
 // before leaving and closing, and cases it must refuse to open.
 #include "app/casedataform.h"
 #include "case/caseobject.h"
+#include "maintenance/caseadminstore.h"
 #include "case/casepage.h"
 #include "case/casestore.h"
 #include "case/democases.h"
@@ -315,6 +316,24 @@ private slots:
         TCaseObject stored;
         QVERIFY(stored.fromBytes(column(100, "CaseData").toByteArray()));
         QCOMPARE(stored.PatientName, QStringLiteral("李秀芳"));
+        QVERIFY(script.asked.isEmpty());
+    }
+
+    // An administrator lifted the seal of an open case (a workstation that
+    // seemed to have crashed): the window's save still succeeds and seals the
+    // case to its operator again.
+    void saveAfterForcedUnseal()
+    {
+        auto form = makeForm(100);
+        form->show();
+        page(*form, 0)->storedName = QStringLiteral("解封后保存");
+        QCOMPARE(CaseAdminStore(db()).ForceUnseal(100), CaseAdminStore::Result::Done);
+        QCOMPARE(sealer(100), -1);
+        ScriptedPrompter script;
+        QVERIFY(form->SaveCase());
+        QCOMPARE(column(100, "PatientName").toString(), QStringLiteral("解封后保存"));
+        QCOMPARE(column(100, "IsLocked").toInt(), 1);
+        QCOMPARE(sealer(100), kUser);
         QVERIFY(script.asked.isEmpty());
     }
 

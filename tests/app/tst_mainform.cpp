@@ -430,6 +430,8 @@ private slots:
             QCOMPARE(opened, QStringLiteral("Tm_PatientPayFeeDlg"));
         if (action == QLatin1String("m_Action_RecipeTotal"))
             QCOMPARE(opened, QStringLiteral("Tm_RecipeTotalDlg"));
+        if (action == QLatin1String("m_Action_CaseAnalysis"))
+            QCOMPARE(opened, QStringLiteral("Tm_CaseAnalysisDlg"));
         QCOMPARE(finderRuns, action == QLatin1String("m_Action_ZYSF") ? 1 : 0);
     }
 
@@ -482,9 +484,10 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("screen"); // the screen it opens, empty for none here
-        for (const char *name : {"m_Action_BAJS", "m_Action_UserLockCase", "m_Action_UserUnLockCase", "m_Action_PatientBook",
+        for (const char *name : {"m_Action_BAJS", "m_Action_UserLockCase", "m_Action_UserUnLockCase",
                                  "m_Action_PatientFeeQuery"})
             QTest::newRow(name) << name << QString();
+        QTest::newRow("m_Action_PatientBook") << "m_Action_PatientBook" << "Tm_PatientBookDlg";
         QTest::newRow("m_Action_UserWorkNote") << "m_Action_UserWorkNote" << "Tm_UserWorkNote";
         QTest::newRow("m_Action_MedicalNote") << "m_Action_MedicalNote" << "Tm_MedicalNote";
         QTest::newRow("m_Action_StudyCampus") << "m_Action_StudyCampus" << "Tm_StudyCampus";

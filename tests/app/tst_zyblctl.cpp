@@ -536,6 +536,132 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("总费用:329.80")));
     }
 
+    // The case administration and the registers from the command line: the
+    // screens' refusals, a deletion that takes every row, the analyses and the
+    // roster as CSV in case number order, and the roster printed.
+    void adminCommands_data() { TestDb::addDialectRows(); }
+    void adminCommands()
+    {
+        ZYBL_FETCH_DIALECT(dialect);
+        TestDb::Scratch scratch(dialect);
+        QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
+        const QString dir = scratch.dir();
+        if (dialect == Dialect::PostgreSQL) {
+            const DbConfig &c = scratch.config();
+            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
+            QVERIFY(udl.open(QIODevice::WriteOnly));
+            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
+                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+        }
+        const Run init = zyblctl(dir, {QStringLiteral("init")});
+        QVERIFY2(init.status == 0, qPrintable(init.err));
+        DbConfig config = scratch.config();
+        if (dialect == Dialect::SQLite)
+            config.file = QDir(dir).filePath(QStringLiteral("zybl.db"));
+        QString error;
+        QVERIFY2(Db::open(config, QStringLiteral("admin"), Db::OpenMode::ReadWrite, &error), qPrintable(error));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("admin"), false);
+        const QDateTime now(QDate(2026, 12, 12), QTime(8, 0, 0));
+        const int section = StaffStore(db).addSection(QStringLiteral("内科"), &error);
+        struct Row { int sn; const char *name; const char *sex; int years; const char *address; int locked; int owner; };
+        for (const Row &r : {Row{902, "甲", "男", 25, "北街1号", 0, -1}, Row{901, "乙", "女", 30, "北街%2号", 1, 7},
+                             Row{903, "丙", "女", 40, "南街", 0, -1}}) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO \"ZYBL_CaseLibrary\" (\"CaseSN\", \"PatientID\", \"PatientName\", "
+                                     "\"PatientSex\", \"Birthday\", \"Address\", \"MainDiagnose\", \"HasOuted\", \"IsLocked\", "
+                                     "\"LockOwnerSN\", \"SectionSN\", \"InHospitalDate\") VALUES (?,?,?,?,?,?,?,0,?,?,?,?)"));
+            const QVariantList values = {r.sn, QString::number(r.sn), QString::fromUtf8(r.name), QString::fromUtf8(r.sex),
+                                         Db::toDb(now.addDays(-365 * r.years)), QString::fromUtf8(r.address),
+                                         QStringLiteral("诊断"), r.locked, r.owner, section,
+                                         Db::toDb(QDateTime(QDate(2026, 12, 1), QTime(9, 0)))};
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values.at(i));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        for (const char *sql : {"INSERT INTO \"ZYBL_BCJLLibrary\" (\"CaseSN\") VALUES (903)",
+                                "INSERT INTO \"ZYBL_RecipeLibrary\" (\"RecordSN\", \"PatientID\") VALUES (77, 903)",
+                                "INSERT INTO \"ZYBL_RecipeItem\" (\"RecipeSN\") VALUES (77)",
+                                "INSERT INTO \"ZYBL_FeeMemo\" (\"CaseSN\", \"HJ\") VALUES (903, 2)"})
+            QVERIFY(Db::exec(db, QString::fromUtf8(sql), &error));
+        auto count = [&db](const char *sql) {
+            QSqlQuery q(db);
+            return q.exec(QString::fromUtf8(sql)) && q.next() ? q.value(0).toInt() : -1;
+        };
+
+        // Seal, unseal, with the screen's messages.
+        QCOMPARE(zyblctl(dir, {"case-seal", "901"}).err.trimmed(), QStringLiteral("zyblctl: 该病案已被封存!"));
+        QCOMPARE(zyblctl(dir, {"case-seal", "999"}).status, 1);
+        QCOMPARE(zyblctl(dir, {"case-seal", "x"}).status, 1);
+        Run r = zyblctl(dir, {"case-seal", "902"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(count("SELECT \"LockOwnerSN\" FROM \"ZYBL_CaseLibrary\" WHERE \"CaseSN\" = 902"), 32768);
+        QCOMPARE(zyblctl(dir, {"case-unseal", "901"}).status, 0);
+        QCOMPARE(count("SELECT \"IsLocked\" FROM \"ZYBL_CaseLibrary\" WHERE \"CaseSN\" = 901"), 0);
+        r = zyblctl(dir, {"case-unseal", "901"});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err.trimmed(), QStringLiteral("zyblctl: 该病案并未被封存!"));
+        // Delete: only with --yes, never a sealed case, and then every row.
+        QCOMPARE(zyblctl(dir, {"case-delete", "903"}).status, 1);
+        r = zyblctl(dir, {"case-delete", "902", "--yes"});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err.trimmed(), QStringLiteral("zyblctl: 当前病案已被封存,你不能删除一个正被封存的病案!"));
+        QCOMPARE(count("SELECT COUNT(*) FROM \"ZYBL_CaseLibrary\""), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM \"ZYBL_RecipeItem\""), 1);
+        r = zyblctl(dir, {"case-delete", "903", "--yes"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(count("SELECT COUNT(*) FROM \"ZYBL_CaseLibrary\" WHERE \"CaseSN\" = 903"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM \"ZYBL_BCJLLibrary\""), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM \"ZYBL_RecipeLibrary\""), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM \"ZYBL_RecipeItem\""), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM \"ZYBL_FeeMemo\""), 0);
+        QCOMPARE(zyblctl(dir, {"case-delete", "903", "--yes"}).status, 1);
+        db = QSqlDatabase();
+        Db::close(QStringLiteral("admin"));
+
+        // The analyses: number order, the count last.
+        r = zyblctl(dir, {"age-analysis", "20", "30", "--now", "2026-12-12 08:00:00"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')),
+                 QStringList({"病案号码,病人名,性别,年龄,联系地址,主要诊断", "901,乙,女,30岁,北街%2号,诊断",
+                              "902,甲,男,25岁,北街1号,诊断", "count,2"}));
+        r = zyblctl(dir, {"age-analysis", "20", "30", "--sex", "男", "--now", "2026-12-12 08:00:00"});
+        QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')).last(), QStringLiteral("count,1"));
+        r = zyblctl(dir, {"age-analysis", "31", "30"});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err.trimmed(), QStringLiteral("zyblctl: 开始分析年龄不能大于截止分析年龄必!"));
+        QCOMPARE(zyblctl(dir, {"age-analysis", "20", "30", "--sex", "x"}).status, 1);
+        QCOMPARE(zyblctl(dir, {"age-analysis", "0", "30"}).status, 1);
+        r = zyblctl(dir, {"origin-analysis", "%"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')).mid(1),
+                 QStringList({QStringLiteral("901,乙,女,30岁,北街%2号,诊断"), QStringLiteral("count,1")}));
+        r = zyblctl(dir, {"origin-analysis", "北街", "--sex", "女"});
+        QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')).last(), QStringLiteral("count,1"));
+        r = zyblctl(dir, {"origin-analysis", " "});
+        QCOMPARE(r.err.trimmed(), QStringLiteral("zyblctl: 必须输入地址才能分析!"));
+
+        // The roster.
+        r = zyblctl(dir, {"roster", "--numbers", "900", "910"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')),
+                 QStringList({"住院号,病人名,性别,联系地址,主要诊断,主管医生,主管护士,科室名称,入院日期,出院日期",
+                              "901,乙,女,北街%2号,诊断,,,内科,2026-12-01,未出院",
+                              "902,甲,男,北街1号,诊断,,,内科,2026-12-01,未出院"}));
+        r = zyblctl(dir, {"roster", "--admitted", "2026-12-01", "2026-12-01", "--section", QString::number(section + 1)});
+        QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')).size(), 1);
+        r = zyblctl(dir, {"roster", "--numbers", "abc", "910"});
+        QCOMPARE(r.err.trimmed(), QStringLiteral("zyblctl: 病案号输入无效!"));
+        QCOMPARE(zyblctl(dir, {"roster", "--admitted", "2026-13-01", "2026-12-01"}).status, 1);
+        QCOMPARE(zyblctl(dir, {"roster"}).status, 1);
+        const QString pdf = QDir(dir).filePath(QStringLiteral("roster.pdf"));
+        r = zyblctl(dir, {"print", "roster", "--admitted", "2026-12-01", "2026-12-01", "--pdf", pdf});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("病人档案花名册")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("北街1号")));
+        QCOMPARE(zyblctl(dir, {"print", "roster", "--numbers", "1", "2", "--pdf", pdf}).status, 1); // nothing to print
+    }
+
     // recipe-text: one prescription, or all of a case, byte for byte as the
     // page builds them; CR LF kept; an unknown number refused.
     void recipeText_data() { TestDb::addDialectRows(); }

@@ -182,8 +182,22 @@ private slots:
         QVERIFY(!store.IsCaseLocked(five));
         QCOMPARE(row(d.db, 5).value(QStringLiteral("LockOwnerSN")).toInt(), -1);
         QVERIFY(!store.UnlockCase(7, five));
-        QVERIFY(!store.SaveSealedCase(7, five, changed)); // free again: the sealed save refuses
         QVERIFY(!store.LoadSealedCase(7, five, loaded));
+        // A save after the seal was lifted (an administrator's forced unseal)
+        // succeeds and seals the case to the saver again ...
+        changed.PatientName = QStringLiteral("王五");
+        QVERIFY(store.SaveSealedCase(7, five, changed));
+        QVERIFY(store.IsCaseLocked(five));
+        QCOMPARE(row(d.db, 5).value(QStringLiteral("LockOwnerSN")).toInt(), 7);
+        QCOMPARE(row(d.db, 5).value(QStringLiteral("PatientName")).toString(), QStringLiteral("王五"));
+        // ... but not once another workstation has sealed it in between.
+        QVERIFY(store.UnlockCase(7, five));
+        QVERIFY(store.LockCase(8, five));
+        changed.PatientName = QStringLiteral("赵六");
+        QVERIFY(!store.SaveSealedCase(7, five, changed));
+        QCOMPARE(row(d.db, 5).value(QStringLiteral("LockOwnerSN")).toInt(), 8);
+        QCOMPARE(row(d.db, 5).value(QStringLiteral("PatientName")).toString(), QStringLiteral("王五"));
+        QVERIFY(store.UnlockCase(8, five));
 
         // Opening records the day, at midnight.
         QVERIFY(store.TouchCase(five, QDate(2026, 12, 11)));

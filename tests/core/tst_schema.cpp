@@ -105,6 +105,24 @@ static QStringList caseListIndexes(const QSqlDatabase &db)
     return names;
 }
 
+// The case table's indexes of the name order and the birthday range.
+static QStringList caseAdminIndexes(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(Db::dialectOf(db) == Dialect::PostgreSQL
+               ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'ZYBL_CaseLibrary'")
+               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ZYBL_CaseLibrary'"));
+    QStringList names;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (name == QLatin1String("IX_ZYBL_CaseLibrary_PatientName_CaseSN_PinYinName")
+            || name.startsWith(QLatin1String("IX_ZYBL_CaseLibrary_Birthday_PatientSex_CaseSN")))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
 class TestSchema : public QObject
 {
     Q_OBJECT
@@ -337,6 +355,11 @@ private slots:
         QCOMPARE(libraryOrder.size(), 9);
         for (const QString &index : libraryOrder)
             QVERIFY(Db::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(index), &error));
+        // Nor the case administration's indexes of version 6.
+        const QStringList adminIndexes = caseAdminIndexes(db);
+        QCOMPARE(adminIndexes.size(), 2);
+        for (const QString &index : adminIndexes)
+            QVERIFY(Db::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(index), &error));
         QVERIFY(Db::exec(db, QStringLiteral("UPDATE \"ZYBL_SchemaVersion\" SET \"Version\" = 1"), &error));
         QVERIFY(Db::exec(db, QStringLiteral("INSERT INTO \"GLOBAL_UserLib\" (\"UserName\", \"Password\", \"GroupSN\") "
                                             "VALUES ('王医生', '1234567890', 8)"), &error));
@@ -348,6 +371,7 @@ private slots:
         QCOMPARE(Schema::storedVersion(db), Schema::currentVersion());
         QCOMPARE(caseListIndexes(db), covering);
         QCOMPARE(libraryOrderIndexes(db), libraryOrder);
+        QCOMPARE(caseAdminIndexes(db), adminIndexes);
         QVERIFY(Schema::tableExists(db, QStringLiteral("ZYBL_LoginLockout")));
         QVERIFY(insertText(db, QStringLiteral("GLOBAL_UserLib"), QStringLiteral("Password"), QString(128, QLatin1Char('p'))));
         QVERIFY(!insertText(db, QStringLiteral("GLOBAL_UserLib"), QStringLiteral("Password"), QString(129, QLatin1Char('p'))));
