@@ -6,6 +6,7 @@
 #include "core/rights.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "recipe/recipeprintdlg.h"
 #include "recipe/recipetext.h"
 #include "recipe/xyrecipedlg.h"
 #include "recipe/xyseldlg.h"
@@ -278,6 +279,8 @@ bool Tm_FrameCaseCFJL::PrintPage()
         message(QStringLiteral("当前并无现成处方可打印，请新开一张处方再打印!"));
         return false;
     }
+    Tm_RecipePrintDlg dialog(this, *caseObject(), user());
+    dialog.exec();
     ActivatePage();
     return true;
 }

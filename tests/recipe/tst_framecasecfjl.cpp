@@ -8,6 +8,7 @@
 #include "core/librarystore.h"
 #include "core/rights.h"
 #include "recipe/framecasecfjl.h"
+#include "recipe/recipeprintdlg.h"
 #include "recipe/recipetext.h"
 #include "recipe/xyrecipedlg.h"
 #include "recipe/xyseldlg.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -156,6 +158,22 @@ private slots:
         QCOMPARE(prompter.asked.at(0).text, QStringLiteral("当前并无现成处方可打印，请新开一张处方再打印!"));
         page->m_SpeedButton_RecipeDeleteClick();
         QCOMPARE(prompter.lastText(), QStringLiteral("没有可删除的处方!"));
+    }
+
+    // Printing opens the print dialog for the case; the list is read again afterwards.
+    void printOpensDialog()
+    {
+        addRecipe(1, RecipeStore::Single, {line(m_drug, QStringLiteral("阿莫西林胶囊"))});
+        auto page = attached();
+        QString shown;
+        whenShown<Tm_RecipePrintDlg>([&shown](Tm_RecipePrintDlg *d) {
+            shown = QString::number(d->tickedRecipes().size() + d->m_ListView_Recipe->topLevelItemCount());
+            d->reject();
+        });
+        addRecipe(2, RecipeStore::Herbal, {line(900, QStringLiteral("麻黄"))}, 2);
+        QVERIFY(page->PrintPage());
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(page->recipes().size(), 2);
     }
 
     void listAndPreview()
