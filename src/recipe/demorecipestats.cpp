@@ -64,13 +64,20 @@ bool Ensure(QString *error)
         patients << CaseStore(db).WardPatients(section.sn);
     LibraryStore library(db);
     LibraryStore::List drugList{LibraryStore::kDrugs, {"DrugName", "GG", "DW", "UnitPrice"}, "DrugSN"};
-    LibraryStore::List herbList{LibraryStore::kHerbs, {"MC", "GG", "DW", "DJ"}, "DrugSN"};
     // Injections go into infusion groups, the rest onto single-item prescriptions.
     QList<LibraryStore::Record> injections, oral;
     for (const LibraryStore::Record &drug : library.rows(drugList, 0, 120))
         (drug.value(QStringLiteral("DrugName")).toString().contains(QStringLiteral("注射")) ? injections : oral) << drug;
-    const QList<LibraryStore::Record> herbs = library.rows(herbList, 0, 40);
-    if (doctors.isEmpty() || patients.isEmpty() || injections.size() < 6 || oral.size() < 6 || herbs.size() < 10)
+    // Herbal prescriptions are formulas of the formulary at their written doses,
+    // never a random handful of herbs.
+    QList<QList<LibraryStore::Record>> formulas;
+    for (const LibraryStore::Record &formula :
+         library.rows(LibraryStore::List{LibraryStore::kFormulas, {"MC"}, "RecordSN"}, 0, 40)) {
+        QList<LibraryStore::Record> components = library.components(formula.value(QStringLiteral("RecordSN")).toInt());
+        if (components.size() >= 3)
+            formulas << components;
+    }
+    if (doctors.isEmpty() || patients.isEmpty() || injections.size() < 6 || oral.size() < 6 || formulas.size() < 5)
         return true; // nothing to write prescriptions with
 
     RecipeStore store(db);
@@ -103,16 +110,17 @@ bool Ensure(QString *error)
             if (recipe.typeFlag == RecipeStore::Herbal) {
                 recipe.count = 3 + dice(5);
                 const QString usage = QString::fromUtf8(kHerbalUsages[dice(2)]);
-                const int count = 6 + dice(5);
-                for (int i = 0; i < count; ++i) {
-                    const LibraryStore::Record herb = pick(herbs);
+                for (const LibraryStore::Record &component : formulas.at(dice(int(formulas.size())))) {
                     RecipeStore::Item item;
-                    item.drugSN = herb.value(QStringLiteral("DrugSN")).toInt();
-                    item.drugName = herb.value(QStringLiteral("MC")).toString().trimmed();
-                    item.gg = herb.value(QStringLiteral("GG")).toString();
-                    item.dw = herb.value(QStringLiteral("DW")).toString();
-                    item.price = herb.value(QStringLiteral("DJ")).toDouble();
-                    item.count = 6 + 3 * dice(5);
+                    item.drugSN = component.value(QStringLiteral("ZYSN")).toInt();
+                    item.drugName = component.value(QStringLiteral("ZYName")).toString().trimmed();
+                    item.dw = component.value(QStringLiteral("ZYUnit")).toString().trimmed();
+                    item.count = qBound(1, component.value(QStringLiteral("ZYValue")).toInt(), 65535);
+                    LibraryStore::Record herb;
+                    if (library.fetch(LibraryStore::kHerbs, item.drugSN, &herb)) {
+                        item.gg = herb.value(QStringLiteral("GG")).toString();
+                        item.price = herb.value(QStringLiteral("DJ")).toDouble();
+                    }
                     item.usage = usage;
                     item.groupFlag = 0;
                     items << item;
