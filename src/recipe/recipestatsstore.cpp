@@ -24,33 +24,11 @@ QString kindCondition(RecipeStatsStore::Kinds kinds, const QString &alias)
     return QString();
 }
 
-// The day of a stored date-time. A year of prescriptions is read at once, so
-// SQLite's fixed text form is taken apart by hand; anything else goes the general way.
+// The day of a stored date-time; PostgreSQL hands over the date itself.
 QDate dateOf(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QDate)
         return value.toDate();
-    if (value.metaType().id() == QMetaType::QString) {
-        const QString text = value.toString();
-        const auto digits = [&text](int from, int count, int *out) {
-            int n = 0;
-            for (int k = from; k < from + count; ++k) {
-                const char16_t c = text.at(k).unicode();
-                if (c < u'0' || c > u'9')
-                    return false;
-                n = n * 10 + (c - u'0');
-            }
-            *out = n;
-            return true;
-        };
-        int y, mo, d;
-        if (text.size() == 23 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' ' && digits(0, 4, &y)
-            && digits(5, 2, &mo) && digits(8, 2, &d)) {
-            const QDate day(y, mo, d);
-            if (day.isValid())
-                return day;
-        }
-    }
     return Db::dateTimeFromDb(value).date();
 }
 
