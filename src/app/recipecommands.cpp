@@ -6,6 +6,7 @@
 #include "core/corestore.h"
 #include "core/csv.h"
 #include "core/database.h"
+#include "core/fieldtext.h"
 #include "core/textutil.h"
 #include "recipe/recipeprintdlg.h"
 #include "recipe/recipestatsstore.h"
@@ -138,8 +139,8 @@ int recipeStatsCommand(const QString &udlPath, const QStringList &args)
     out({"number", "doctor", "patient", "date", "booked", "kind", "count", "fee"});
     for (const RecipeStatsStore::Prescription &p : period.prescriptions)
         out({QString::number(p.recordSN), TrimRight(p.doctorName), TrimRight(p.patientName),
-             p.date.toString(QStringLiteral("yyyy-MM-dd")), RecipeStatsStore::executedText(p.executed),
-             RecipeStatsStore::kindText(p.typeFlag), QString::number(p.count), Tm_RecipeTotalDlg::Money(p.fee())});
+             p.date.toString(QStringLiteral("yyyy-MM-dd")), FieldText::RecipeExecuted(p.executed),
+             FieldText::RecipeType(p.typeFlag), QString::number(p.count), Tm_RecipeTotalDlg::Money(p.fee())});
     out({QStringLiteral("total"), QString::number(period.prescriptions.size()), Tm_RecipeTotalDlg::TotalText(period)});
     return 0;
 }

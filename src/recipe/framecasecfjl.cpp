@@ -2,6 +2,7 @@
 
 #include "case/caseobject.h"
 #include "core/casedatamodule.h"
+#include "core/fieldtext.h"
 #include "core/librarystore.h"
 #include "core/rights.h"
 #include "core/settings.h"
@@ -44,16 +45,6 @@ const QString kBooked = QStringLiteral("该处方已住院记帐,你不能做任
 QSqlDatabase db()
 {
     return Tm_CaseDataModule::currentMainDb();
-}
-
-QString kindText(int typeFlag)
-{
-    switch (typeFlag) {
-    case RecipeStore::Single: return QStringLiteral("单项处方");
-    case RecipeStore::Combination: return QStringLiteral("组合处方");
-    case RecipeStore::Herbal: return QStringLiteral("中药处方");
-    default: return QStringLiteral("不详");
-    }
 }
 
 // Infusion groups 1 to 5 in their colours; anything else black.
@@ -300,10 +291,10 @@ void Tm_FrameCaseCFJL::reloadRecipes(int selectRecipeSN)
     for (int r = 0; r < m_recipes.size(); ++r) {
         const RecipeStore::Recipe &recipe = m_recipes.at(r);
         m_recipeModel->appendRow({cell(QString::number(recipe.recordSN)),
-                                  cell(recipe.executed ? QStringLiteral("住院记帐") : QStringLiteral("未记帐")),
+                                  cell(FieldText::RecipeExecuted(recipe.executed)),
                                   cell(TrimRight(recipe.doctorName)),
                                   cell(recipe.date.toString(QStringLiteral("yyyy-MM-dd"))),
-                                  cell(kindText(recipe.typeFlag))});
+                                  cell(FieldText::RecipeType(recipe.typeFlag))});
         if (recipe.recordSN == selectRecipeSN)
             select = r;
         else if (recipe.recordSN == previous)

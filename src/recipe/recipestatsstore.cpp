@@ -140,20 +140,6 @@ QList<RecipeStatsStore::Doctor> RecipeStatsStore::doctors(bool *ok)
     return list;
 }
 
-QString RecipeStatsStore::kindText(int typeFlag)
-{
-    switch (typeFlag) {
-    case 0:
-        return QStringLiteral("单项处方");
-    case 1:
-        return QStringLiteral("组合处方");
-    case 2:
-        return QStringLiteral("中药处方");
-    default:
-        return QStringLiteral("不详");
-    }
-}
-
 QString RecipeStatsStore::drugKindText(DrugKind kind)
 {
     switch (kind) {
@@ -165,11 +151,6 @@ QString RecipeStatsStore::drugKindText(DrugKind kind)
         break;
     }
     return QStringLiteral("不详");
-}
-
-QString RecipeStatsStore::executedText(bool executed)
-{
-    return executed ? QStringLiteral("住院记帐") : QStringLiteral("未记帐");
 }
 
 QString RecipeStatsStore::doctorCaption(const Doctor &d)

@@ -81,9 +81,7 @@ public:
 
 
     // Texts as the screens show them.
-    static QString kindText(int typeFlag);          // "单项处方", "组合处方", "中药处方", "不详"
     static QString drugKindText(DrugKind kind);     // "西药", "中药", "不详"
-    static QString executedText(bool executed);     // "住院记帐", "未记帐"
     static QString doctorCaption(const Doctor &d);  // name(number)
 
 private:

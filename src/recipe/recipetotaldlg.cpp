@@ -1,6 +1,7 @@
 #include "recipe/recipetotaldlg.h"
 
 #include "core/casedatamodule.h"
+#include "core/fieldtext.h"
 #include "core/textutil.h"
 #include "recipe/recipestore.h"
 #include "recipe/recipetext.h"
@@ -53,7 +54,7 @@ public:
         const RecipeStatsStore::Prescription &p = m_period.prescriptions.at(index.row());
         switch (index.column()) {
         case 0:
-            return RecipeStatsStore::executedText(p.executed);
+            return FieldText::RecipeExecuted(p.executed);
         case 1:
             return TrimRight(p.doctorName);
         case 2:

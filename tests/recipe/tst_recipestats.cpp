@@ -2,12 +2,13 @@
 // with its bounds, the kinds, one doctor, the multipliers of combination and
 // herbal prescriptions, an empty period, the ranking by kind and number, sums
 // past 32 bits; on both databases. Then the screen itself.
+#include "case/caseobject.h"
+#include "case/casestore.h"
 #include "common/scriptedprompter.h"
 #include "common/tempmodule.h"
 #include "common/testdb.h"
-#include "case/caseobject.h"
-#include "case/casestore.h"
 #include "core/database.h"
+#include "core/fieldtext.h"
 #include "core/rights.h"
 #include "core/schema.h"
 #include "core/staffstore.h"
@@ -215,9 +216,9 @@ private slots:
         QCOMPARE(byNumber.value(1).fee(), 4.0); // two administrations
         QVERIFY(qAbs(byNumber.value(2).fee() - 10.2) < 1e-9); // three doses
         QCOMPARE(byNumber.value(2).count, 3);
-        QCOMPARE(RecipeStatsStore::kindText(byNumber.value(3).typeFlag), QStringLiteral("不详"));
+        QCOMPARE(FieldText::RecipeType(byNumber.value(3).typeFlag), QStringLiteral("不详"));
         QVERIFY(byNumber.value(1).executed);
-        QCOMPARE(RecipeStatsStore::executedText(true), QStringLiteral("住院记帐"));
+        QCOMPARE(FieldText::RecipeExecuted(true), QStringLiteral("住院记帐"));
         QCOMPARE(byNumber.value(2).date, QDate(2026, 11, 3));
     }
 
