@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include "core/adminlog.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -157,10 +159,17 @@ QString likeClause(const Dialect dialect, const QString &column, const QString &
     return quoted(column) + op + param + QStringLiteral(" ESCAPE '\\'");
 }
 
+// Only the driver's message goes to the log, never the statement's values.
+void logFailure(const QSqlError &error)
+{
+    AdminLog::write(AdminLog::Kind::DatabaseError, driverText(error));
+}
+
 bool exec(QSqlQuery &query, QString *error)
 {
     if (query.exec())
         return true;
+    logFailure(query.lastError());
     if (error)
         *error = driverText(query.lastError());
     return false;
@@ -171,6 +180,7 @@ bool exec(const QSqlDatabase &db, const QString &sql, QString *error)
     QSqlQuery query(db);
     if (query.exec(sql))
         return true;
+    logFailure(query.lastError());
     if (error)
         *error = driverText(query.lastError());
     return false;
