@@ -159,10 +159,15 @@ QString likeClause(const Dialect dialect, const QString &column, const QString &
     return quoted(column) + op + param + QStringLiteral(" ESCAPE '\\'");
 }
 
-// Only the driver's message goes to the log, never the statement's values.
+// Only the driver's message goes to the log, never the statement's values:
+// PostgreSQL's DETAIL part may quote a row's values, so it is left out.
 void logFailure(const QSqlError &error)
 {
-    AdminLog::write(AdminLog::Kind::DatabaseError, driverText(error));
+    QString text = driverText(error);
+    const qsizetype detail = text.indexOf(QLatin1String("DETAIL:"));
+    if (detail >= 0)
+        text.truncate(detail);
+    AdminLog::write(AdminLog::Kind::DatabaseError, text.trimmed());
 }
 
 bool exec(QSqlQuery &query, QString *error)
