@@ -11,6 +11,7 @@
 #include "case/caselistmodel.h"
 #include "case/caseobject.h"
 #include "common/testdb.h"
+#include "core/backup.h"
 #include "core/casedatamodule.h"
 #include "core/database.h"
 #include "core/jpegcodec.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -287,6 +289,46 @@ void openCase(benchmark::State &state, Dialect dialect)
     }
 }
 
+// zyblctl backup of the whole database to a SQLite file, and zyblctl restore of
+// that copy into an empty database of `target`.
+void backupAndRestore(benchmark::State &state, Dialect dialect, Dialect target)
+{
+    Database *d = use(state, dialect);
+    if (!d)
+        return;
+    if (target == Dialect::PostgreSQL && !TestDb::postgresAvailable()) {
+        state.SkipWithError("ZYBL_TEST_PG is not set");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("copy.db"));
+    double backupSeconds = 0, restoreSeconds = 0;
+    for (auto _ : state) {
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        QSqlDatabase source = d->module->mainDb();
+        if (!Backup::backupTo(source, file, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        backupSeconds = timer.elapsed() / 1000.0;
+        state.PauseTiming();
+        TestDb::Scratch scratch(target);
+        QSqlDatabase to = TestDb::schemaConnection(scratch);
+        state.ResumeTiming();
+        timer.restart();
+        if (Backup::restoreFrom(file, to, false, &error) != Backup::Restore::Done) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        restoreSeconds = timer.elapsed() / 1000.0;
+    }
+    state.counters["backup_s"] = backupSeconds;
+    state.counters["restore_s"] = restoreSeconds;
+    state.counters["MB"] = QFileInfo(file).size() / 1e6;
+}
+
 void registerAll()
 {
     for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
@@ -311,6 +353,11 @@ void registerAll()
         }
         benchmark::RegisterBenchmark(("OpenCase/" + db).c_str(), openCase, dialect)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (Dialect target : {Dialect::SQLite, Dialect::PostgreSQL}) {
+            const std::string to = target == Dialect::SQLite ? "SQLite" : "PostgreSQL";
+            benchmark::RegisterBenchmark(("BackupRestore/" + db + "/to-" + to).c_str(), backupAndRestore, dialect, target)
+                ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/logindlg.h"
 
+#include "core/adminlog.h"
+
 #include "core/casedatamodule.h"
 #include "core/loginstore.h"
 #include "core/password.h"
@@ -183,8 +185,16 @@ void TLoginDlg::m_XP_Button_OkClick()
     QDateTime lockedUntil;
     const LoginStore::Check check = dm ? LoginStore(dm->mainDb()).checkLogin(userSN, m_PassWord->text(), &user, &lockedUntil)
                                        : LoginStore::Check::Error;
+    if (check == LoginStore::Check::Wrong || check == LoginStore::Check::LockedOut)
+        AdminLog::write(AdminLog::Kind::LoginRefused,
+                        QStringLiteral("login of operator %1 refused: %2")
+                            .arg(userSN)
+                            .arg(check == LoginStore::Check::Wrong ? QStringLiteral("wrong password")
+                                                                    : QStringLiteral("locked out until ")
+                                                                          + lockedUntil.toString(Qt::ISODate)));
     switch (check) {
     case LoginStore::Check::Ok:
+        AdminLog::setOperator(user.UserSN, user.UserName);
         m_user = user;
         accept();
         return;

@@ -3,6 +3,7 @@
 #include "app/admincommands.h"
 #include "app/casecommands.h"
 #include "app/feecommands.h"
+#include "app/opscommands.h"
 #include "app/printcommands.h"
 #include "app/recipecommands.h"
 #include "app/staffcommands.h"
@@ -72,7 +73,12 @@ const char *const kUsage =
     "                                        the cases of an age band or whose address holds TEXT, as CSV\n"
     "       zyblctl [--udl FILE] roster (--numbers A B | --admitted D1 D2 | --discharged D1 D2) [--section N]\n"
     "       zyblctl [--udl FILE] print roster ... --pdf FILE\n"
-    "                                        the patient roster as CSV, or printed as PDF\n";
+    "                                        the patient roster as CSV, or printed as PDF\n"
+    "       zyblctl [--udl FILE] backup FILE  a consistent copy of the whole database as a SQLite file\n"
+    "       zyblctl [--udl FILE] restore FILE [--replace]\n"
+    "                                        load such a copy (a database with cases only with --replace)\n"
+    "       zyblctl [--udl FILE] check [--repair]\n"
+    "                                        report damage, one line each (exit 1); mend what is safe\n";
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -329,6 +335,12 @@ int main(int argc, char *argv[])
         return originAnalysisCommand(udlPath, args);
     if (command == QLatin1String("roster"))
         return rosterCommand(udlPath, args, false);
+    if (command == QLatin1String("backup"))
+        return backupCommand(udlPath, args);
+    if (command == QLatin1String("restore"))
+        return restoreCommand(udlPath, args);
+    if (command == QLatin1String("check"))
+        return checkCommand(udlPath, args);
     if (command == QLatin1String("case-decode"))
         return caseDecodeCommand(args);
     if (command == QLatin1String("case-encode"))

@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include "core/adminlog.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -157,10 +159,22 @@ QString likeClause(const Dialect dialect, const QString &column, const QString &
     return quoted(column) + op + param + QStringLiteral(" ESCAPE '\\'");
 }
 
+// Only the driver's message goes to the log, never the statement's values:
+// PostgreSQL's DETAIL part may quote a row's values, so it is left out.
+void logFailure(const QSqlError &error)
+{
+    QString text = driverText(error);
+    const qsizetype detail = text.indexOf(QLatin1String("DETAIL:"));
+    if (detail >= 0)
+        text.truncate(detail);
+    AdminLog::write(AdminLog::Kind::DatabaseError, text.trimmed());
+}
+
 bool exec(QSqlQuery &query, QString *error)
 {
     if (query.exec())
         return true;
+    logFailure(query.lastError());
     if (error)
         *error = driverText(query.lastError());
     return false;
@@ -171,6 +185,7 @@ bool exec(const QSqlDatabase &db, const QString &sql, QString *error)
     QSqlQuery query(db);
     if (query.exec(sql))
         return true;
+    logFailure(query.lastError());
     if (error)
         *error = driverText(query.lastError());
     return false;

@@ -18,7 +18,8 @@ using T = Type;
 // Version 4: ZYBL_LoginLockout.
 // Version 5: the library pickers' orders (search column, key) as indexes.
 // Version 6: the case administration's name order and the age analysis's birthday range as indexes.
-constexpr int kCurrentVersion = 6;
+// Version 7: trigram indexes for the contains-searches on PostgreSQL, where pg_trgm may be had.
+constexpr int kCurrentVersion = 7;
 const char *const kVersionTable = "ZYBL_SchemaVersion";
 
 // The case list walks these in its order (a department's cases, or everyone's)
@@ -423,10 +424,43 @@ bool addCaseAdminIndexes(const QSqlDatabase &db, QString *error)
            && run(db, indexStatement("ZYBL_CaseLibrary", kCaseBirthdayIndex, false), error);
 }
 
+// The columns searched for text they contain (the case list's quick search,
+// the case search, the library pickers and the advisor's lists). A B-tree
+// cannot serve '%text%'; on PostgreSQL a trigram index can.
+const std::vector<std::pair<const char *, const char *>> kTrigramColumns = {
+    {"ZYBL_CaseLibrary", "PinYinName"}, {"ZYBL_CaseLibrary", "PatientName"}, {"ZYBL_CaseLibrary", "WuBi"},
+    {"ZYBL_CaseLibrary", "PatientID"}, {"ZYBL_CaseLibrary", "MainDiagnose"}, {"ZYBL_CaseLibrary", "Address"},
+    {"RECIPE_YP_DrugLibrary", "PinYin"}, {"RECIPE_YP_DrugLibrary", "WuBi"}, {"RECIPE_YP_DrugLibrary", "DrugName"},
+    {"RECIPE_YP_ZYLibrary", "PY"}, {"RECIPE_YP_ZYLibrary", "WuBi"}, {"RECIPE_YP_ZYLibrary", "MC"},
+    {"RECIPE_YP_FJLibrary", "PY"}, {"RECIPE_YP_FJLibrary", "WuBi"}, {"RECIPE_YP_FJLibrary", "MC"},
+    {"ZYBL_ZD_ZYDesease", "PinYin"}, {"ZYBL_ZD_XYDesease", "PY"},
+};
+
+// pg_trgm is created when this login may (the database owner, PostgreSQL 13
+// and later, as a trusted extension) or was created by the server's
+// administrator beforehand; otherwise the searches keep their plain path.
+bool addTrigramIndexes(const QSqlDatabase &db, QString *error)
+{
+    if (Db::dialectOf(db) != Dialect::PostgreSQL)
+        return true;
+    if (!run(db, QStringLiteral("SAVEPOINT zybl_trgm"), error))
+        return false;
+    if (!Db::exec(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"), nullptr))
+        return run(db, QStringLiteral("ROLLBACK TO SAVEPOINT zybl_trgm"), error);
+    for (const auto &[table, column] : kTrigramColumns) {
+        const QString name = QStringLiteral("TX_%1_%2").arg(QLatin1String(table), QLatin1String(column));
+        if (!run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin (%3 gin_trgm_ops)")
+                         .arg(Db::quoted(name), Db::quoted(QString::fromLatin1(table)),
+                              Db::quoted(QString::fromLatin1(column))), error))
+            return false;
+    }
+    return run(db, QStringLiteral("RELEASE SAVEPOINT zybl_trgm"), error);
+}
+
 // Forward-only upgrades: kUpgrades[i] takes a database from version i + 1 to i + 2.
 using Upgrade = bool (*)(const QSqlDatabase &, QString *);
 const std::vector<Upgrade> kUpgrades = {widenPassword, addCaseListIndexes, addLoginLockout, addLibraryOrderIndexes,
-                                     addCaseAdminIndexes};
+                                     addCaseAdminIndexes, addTrigramIndexes};
 
 bool lockForSchema(QSqlDatabase &db, QString *error)
 {
@@ -570,7 +604,8 @@ bool ensureMain(QSqlDatabase &db, QString *error, bool *changed)
                 if (!createTable(db, table, error))
                     return false;
             }
-            if (!run(db, QStringLiteral("CREATE TABLE \"ZYBL_SchemaVersion\" (\"Version\" INTEGER NOT NULL)"), error)
+            if (!addTrigramIndexes(db, error)
+                || !run(db, QStringLiteral("CREATE TABLE \"ZYBL_SchemaVersion\" (\"Version\" INTEGER NOT NULL)"), error)
                 || !insertStarterRows(db, error))
                 return false;
             wrote = true;

@@ -1,5 +1,6 @@
 #include "maintenance/caseadminstore.h"
 
+#include "core/adminlog.h"
 #include "core/database.h"
 
 #include <QSqlError>
@@ -149,8 +150,10 @@ CaseAdminStore::Result CaseAdminStore::ForceSeal(int caseSN)
         m_error = q.lastError().text();
         return Result::Failed;
     }
-    if (q.numRowsAffected() == 1)
+    if (q.numRowsAffected() == 1) {
+        AdminLog::write(AdminLog::Kind::ForcedSeal, QStringLiteral("case %1 sealed to the administrator").arg(caseSN));
         return Result::Done;
+    }
     return whyUnchanged(caseSN, Result::AlreadySealed, Result::Failed);
 }
 
@@ -164,8 +167,10 @@ CaseAdminStore::Result CaseAdminStore::ForceUnseal(int caseSN)
         m_error = q.lastError().text();
         return Result::Failed;
     }
-    if (q.numRowsAffected() == 1)
+    if (q.numRowsAffected() == 1) {
+        AdminLog::write(AdminLog::Kind::ForcedSeal, QStringLiteral("seal of case %1 lifted").arg(caseSN));
         return Result::Done;
+    }
     return whyUnchanged(caseSN, Result::Failed, Result::NotSealed);
 }
 
@@ -202,5 +207,6 @@ CaseAdminStore::Result CaseAdminStore::DeleteCase(int caseSN)
         Db::rollback(m_db);
         return Result::Failed;
     }
+    AdminLog::write(AdminLog::Kind::Deletion, QStringLiteral("case %1 deleted with all its rows").arg(caseSN));
     return Result::Done;
 }

@@ -123,6 +123,20 @@ static QStringList caseAdminIndexes(const QSqlDatabase &db)
     return names;
 }
 
+// PostgreSQL's trigram indexes of the contains-searches (none on SQLite).
+static QStringList trigramIndexes(const QSqlDatabase &db)
+{
+    QStringList names;
+    if (Db::dialectOf(db) != Dialect::PostgreSQL)
+        return names;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexdef LIKE '%gin_trgm_ops%'"));
+    while (q.next())
+        names << q.value(0).toString();
+    names.sort();
+    return names;
+}
+
 class TestSchema : public QObject
 {
     Q_OBJECT
@@ -360,6 +374,15 @@ private slots:
         QCOMPARE(adminIndexes.size(), 2);
         for (const QString &index : adminIndexes)
             QVERIFY(Db::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(index), &error));
+        // Nor the trigram indexes of version 7, which a server with pg_trgm has.
+        const QStringList trigram = trigramIndexes(db);
+        if (dialect == Dialect::PostgreSQL) {
+            QSqlQuery extension(db);
+            QVERIFY(extension.exec(QStringLiteral("SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'")) && extension.next());
+            QCOMPARE(trigram.size(), extension.value(0).toInt() == 1 ? 17 : 0);
+        }
+        for (const QString &index : trigram)
+            QVERIFY(Db::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(index), &error));
         QVERIFY(Db::exec(db, QStringLiteral("UPDATE \"ZYBL_SchemaVersion\" SET \"Version\" = 1"), &error));
         QVERIFY(Db::exec(db, QStringLiteral("INSERT INTO \"GLOBAL_UserLib\" (\"UserName\", \"Password\", \"GroupSN\") "
                                             "VALUES ('王医生', '1234567890', 8)"), &error));
@@ -372,6 +395,7 @@ private slots:
         QCOMPARE(caseListIndexes(db), covering);
         QCOMPARE(libraryOrderIndexes(db), libraryOrder);
         QCOMPARE(caseAdminIndexes(db), adminIndexes);
+        QCOMPARE(trigramIndexes(db), trigram);
         QVERIFY(Schema::tableExists(db, QStringLiteral("ZYBL_LoginLockout")));
         QVERIFY(insertText(db, QStringLiteral("GLOBAL_UserLib"), QStringLiteral("Password"), QString(128, QLatin1Char('p'))));
         QVERIFY(!insertText(db, QStringLiteral("GLOBAL_UserLib"), QStringLiteral("Password"), QString(129, QLatin1Char('p'))));
