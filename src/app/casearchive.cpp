@@ -280,6 +280,9 @@ bool Write(const QSqlDatabase &db, int caseSN, const QString &fileName, const QS
         QList<Tm_FrameCaseJKJC::Row> rows;
         for (const MonitoringStore::Reading &r : readings)
             rows.append(Tm_FrameCaseJKJC::MakeRow(kind, r, true));
+        // The store gives the newest first; the chart of the stay reads forward.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Tm_FrameCaseJKJC::Row &a, const Tm_FrameCaseJKJC::Row &b) { return a.time < b.time; });
         charts.append({kind, rows});
     }
     ExamStore exams(db);

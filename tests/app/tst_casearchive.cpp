@@ -133,6 +133,12 @@ private slots:
         QVERIFY(pageOf(1).contains(QStringLiteral("历次诊断")));
         QVERIFY(pageOf(2).contains(squeezed(result.contents.at(2).title.section(QLatin1Char(' '), 3, -1))));
         QVERIFY(pageOf(2 + notes).contains(QStringLiteral("处方单")));
+        // A chart covers the stay from its first reading forward.
+        const QRegularExpressionMatch period =
+            QRegularExpression(QStringLiteral("(\\d{4}-\\d\\d-\\d\\d)(\\d\\d:\\d\\d)至(\\d{4}-\\d\\d-\\d\\d)(\\d\\d:\\d\\d)"))
+                .match(pageOf(2 + notes + recipes));
+        QVERIFY2(period.hasMatch(), qPrintable(pageOf(2 + notes + recipes)));
+        QVERIFY(period.captured(1) + period.captured(2) < period.captured(3) + period.captured(4));
         const int certificate = int(result.contents.size()) - 2;
         QVERIFY(pageOf(certificate).contains(QStringLiteral("疾病诊断医学证明书")));
         QVERIFY(pageOf(certificate + 1).contains(QStringLiteral("病人住院费用帐单")));
