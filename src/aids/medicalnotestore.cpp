@@ -107,6 +107,24 @@ QString MedicalNoteStore::SearchColumn(int item)
     }
 }
 
+QList<int> MedicalNoteStore::RecordsOfCase(int caseSN, bool *ok)
+{
+    QList<int> numbers;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT \"RecordSN\" FROM \"ZYBL_MedicalNote\" WHERE \"CaseSN\" = :SQLCaseSN "
+                             "ORDER BY \"Date\", \"RecordSN\""));
+    q.bindValue(QStringLiteral(":SQLCaseSN"), caseSN);
+    QString why;
+    const bool read = Db::exec(q, &why);
+    while (read && q.next())
+        numbers.append(q.value(0).toInt());
+    if (!read)
+        m_error = why;
+    if (ok)
+        *ok = read;
+    return numbers;
+}
+
 int MedicalNoteStore::Count()
 {
     QSqlQuery q(m_db);

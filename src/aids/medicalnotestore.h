@@ -30,6 +30,9 @@ public:
     // is longer than its column holds (nothing written) or the write failed.
     int Add(const Note &note);
     bool Fetch(int recordSN, Note *note);
+    // The numbers of a case's certificates, oldest first; empty with `ok`
+    // false when the table cannot be read.
+    QList<int> RecordsOfCase(int caseSN, bool *ok = nullptr);
     // False when the row could not be deleted (or was already gone).
     bool Remove(int recordSN);
 

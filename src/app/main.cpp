@@ -3,6 +3,7 @@
 // starts the login.
 #include "aids/demoaids.h"
 #include "app/appsetup.h"
+#include "app/datafolder.h"
 #include "app/firstadmindlg.h"
 #include "app/logindlg.h"
 #include "app/loginsession.h"
@@ -69,6 +70,9 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("无法使用演示目录“%1”。").arg(dir));
             return 1;
         }
+    } else if (QString why; !DataFolder::chooseWorkingFolder(&why)) {
+        fail(why);
+        return 1;
     }
 
     QString error;

@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include "app/casedataform.h"
+#include "app/helpwindow.h"
 #include "aids/userworknote.h"
 #include "app/loginsession.h"
 #include "case/casesearchdlg.h"
@@ -524,7 +525,7 @@ void TMainForm::createActions()
 
     m_Action_Help = makeAction("m_Action_Help", QStringLiteral("系统使用说明(&I)"),
                                QStringLiteral("打开系统帮助文件,查阅本系统的使用说明(F1)"));
-    connect(m_Action_Help, &QAction::triggered, this, &TMainForm::showHelp);
+    connect(m_Action_Help, &QAction::triggered, this, [this] { showHelp(QStringLiteral("index")); });
     m_Action_About = makeAction("m_Action_About", QStringLiteral("关于本软件(&A)"),
                                 QStringLiteral("显示本软件的产品及版本信息"));
     connect(m_Action_About, &QAction::triggered, this, &TMainForm::showAbout);
@@ -1127,17 +1128,14 @@ void TMainForm::updateBackMusicCaption()
                                                 : QStringLiteral("背景音效(停止...)"));
 }
 
-void TMainForm::showHelp()
+void TMainForm::showHelp(const QString &page)
 {
     const QString path = QDir::current().absoluteFilePath(kHelpFile);
     if (QFileInfo(path).isFile()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    Prompter::instance().message(QStringLiteral("你正在请求系统帮助，但系统的帮助文件 ") + kHelpFile
-                                     + QStringLiteral(" 未找到，或其未在当前文件夹!\n\n"
-                                                      "如果你没有这个帮助文件，请联系作者免费索取!"),
-                                 kHint, Prompter::Icon::Warning);
+    Tm_HelpWindow::ShowPage(page.isEmpty() ? Tm_HelpWindow::PageForFocus() : page);
 }
 
 void TMainForm::showAbout()

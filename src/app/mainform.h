@@ -151,7 +151,9 @@ private:
     void toggleBackMusic();
     void backMusicFailed();
     void updateBackMusicCaption();
-    void showHelp();
+    // The help file in the working folder when there is one, else the built-in
+    // manual at `page` (empty: the page of the screen that has the focus).
+    void showHelp(const QString &page = QString());
     void showAbout();
     void printerSetup();
     void endWithoutQuestion();

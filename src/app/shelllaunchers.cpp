@@ -2,7 +2,9 @@
 
 #include "aids/medicalnote.h"
 #include "aids/studycampus.h"
+#include "app/casearchive.h"
 #include "case/launchers.h"
+#include "core/casedatamodule.h"
 #include "recipe/recipeseldlg.h"
 #include "recipe/zyfjseldlg.h"
 #include "recipe/zytypeseldlg.h"
@@ -29,6 +31,9 @@ void InstallShellLaunchers()
     hooks.showStudyCampus = [](const CUserSecurityData &user) {
         Tm_StudyCampus dialog(user, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted ? Launchers::kOk : Launchers::kCancel;
+    };
+    hooks.writeCaseArchive = [](int caseSN, const QString &fileName, QString *error) {
+        return CaseArchive::Write(Tm_CaseDataModule::currentMainDb(), caseSN, fileName, QStringLiteral("病案归档"), error);
     };
     Launchers::install(std::move(hooks));
 }

@@ -1,6 +1,7 @@
 // The administrators' companion: creates and upgrades databases, and reads and
 // writes stored case objects.
 #include "app/admincommands.h"
+#include "app/archivecommand.h"
 #include "app/casecommands.h"
 #include "app/feecommands.h"
 #include "app/opscommands.h"
@@ -36,6 +37,8 @@ const char *const kUsage =
     "       zyblctl [--udl FILE] print certificate RECORDSN --pdf FILE\n"
     "       zyblctl [--udl FILE] print statement CASENUMBER --pdf FILE\n"
     "       zyblctl [--udl FILE] print recipe NUMBER... [--doctor SN] [--date YYYY-MM-DD] --pdf FILE\n"
+    "       zyblctl [--udl FILE] archive CASENUMBER --pdf FILE\n"
+    "                                        the whole case as one numbered PDF for the record archive\n"
     "                                        a progress note, a monitoring chart (KIND: TW XL HX\n"
     "                                        XY XT CRL), an examination sheet, a patient's bill or\n"
     "                                        prescriptions of one patient (several merged) as PDF\n"
@@ -271,6 +274,8 @@ int main(int argc, char *argv[])
 {
     if (isPrintCommand(argc, argv))
         return printCommand(argc, argv);
+    if (isArchiveCommand(argc, argv))
+        return archiveCommand(argc, argv);
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);

@@ -65,3 +65,13 @@ int ShowPatientFeeQuery(const CUserSecurityData &user)
     const auto &hook = Launchers::installed().showPatientFeeQuery;
     return hook ? hook(user) : kCancel;
 }
+
+bool WriteCaseArchive(int caseSN, const QString &fileName, QString *error)
+{
+    const auto &hook = Launchers::installed().writeCaseArchive;
+    if (hook)
+        return hook(caseSN, fileName, error);
+    if (error)
+        *error = QStringLiteral("本程序不能打印病案归档");
+    return false;
+}

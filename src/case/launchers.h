@@ -30,6 +30,10 @@ int SelectSectionOrUser(const QString &prompt, int mode, QString &name, int &sn)
 // The patient fee statement (Tm_PatientFeeQueryDlg), opened by the admission desk too.
 int ShowPatientFeeQuery(const CUserSecurityData &user);
 
+// The whole case as one PDF for the record archive (the shell's archive
+// printout), written into `fileName`; false with the reason in `error`.
+bool WriteCaseArchive(int caseSN, const QString &fileName, QString *error);
+
 namespace Launchers {
 
 constexpr int kOk = 1;
@@ -43,6 +47,7 @@ struct Hooks {
     std::function<int(const CUserSecurityData &user)> showStudyCampus;
     std::function<int(const QString &prompt, int mode, QString &name, int &sn)> selectSectionOrUser;
     std::function<int(const CUserSecurityData &user)> showPatientFeeQuery;
+    std::function<bool(int caseSN, const QString &fileName, QString *error)> writeCaseArchive;
 };
 
 // Replaces every hook at once (the shell at start; tests with their own).

@@ -1,5 +1,6 @@
 #include "maintenance/caseadminpage.h"
 
+#include "case/launchers.h"
 #include "maintenance/caseadminmodel.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
@@ -54,6 +55,9 @@ CaseAdminPage::CaseAdminPage(const QSqlDatabase &db, QWidget *parent) : QWidget(
     m_BitBtn_CaseUnlock->setObjectName(QStringLiteral("m_BitBtn_CaseUnlock"));
     m_BitBtn_CaseDelete = new QPushButton(QStringLiteral("删除(&E)"), this);
     m_BitBtn_CaseDelete->setObjectName(QStringLiteral("m_BitBtn_CaseDelete"));
+    m_BitBtn_CaseArchive = new QPushButton(QStringLiteral("归档打印(&A)"), this);
+    m_BitBtn_CaseArchive->setObjectName(QStringLiteral("m_BitBtn_CaseArchive"));
+    m_BitBtn_CaseArchive->setToolTip(QStringLiteral("把选中病案的全部内容打印成一个PDF文件,供病案室归档"));
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_Label_CaseCount);
@@ -64,6 +68,7 @@ CaseAdminPage::CaseAdminPage(const QSqlDatabase &db, QWidget *parent) : QWidget(
     bar->addWidget(m_BitBtn_CaseLock);
     bar->addWidget(m_BitBtn_CaseUnlock);
     bar->addWidget(m_BitBtn_CaseDelete);
+    bar->addWidget(m_BitBtn_CaseArchive);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_DBGrid_CaseList, 1);
     layout->addLayout(bar);
@@ -71,6 +76,7 @@ CaseAdminPage::CaseAdminPage(const QSqlDatabase &db, QWidget *parent) : QWidget(
     connect(m_BitBtn_CaseLock, &QPushButton::clicked, this, &CaseAdminPage::SealCase);
     connect(m_BitBtn_CaseUnlock, &QPushButton::clicked, this, &CaseAdminPage::UnsealCase);
     connect(m_BitBtn_CaseDelete, &QPushButton::clicked, this, &CaseAdminPage::DeleteCase);
+    connect(m_BitBtn_CaseArchive, &QPushButton::clicked, this, &CaseAdminPage::ArchiveCase);
     connect(m_Edit_CasePinYin, &QLineEdit::textChanged, this, &CaseAdminPage::JumpToPinYin);
     showCount();
     if (m_model->rowCount() > 0)
@@ -180,4 +186,25 @@ void CaseAdminPage::DeleteCase()
     default: fail(QStringLiteral("删除病案失败!"), store.lastError()); break;
     }
     reloadAt(row);
+}
+
+void CaseAdminPage::ArchiveCase()
+{
+    const int row = currentRow(true);
+    if (row < 0)
+        return;
+    const CaseListRow c = *m_model->row(row);
+    QString file = Prompter::instance().saveFileName(
+        QStringLiteral("病案归档文件"),
+        QStringLiteral("病案%1-%2.pdf").arg(c.caseSN).arg(c.patientName.trimmed()), QStringLiteral("PDF文件 (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    QString why;
+    if (!WriteCaseArchive(c.caseSN, file, &why)) {
+        fail(QStringLiteral("病案归档打印失败!"), why);
+        return;
+    }
+    inform(QStringLiteral("病案已归档打印到文件 %1").arg(file));
 }

@@ -25,11 +25,14 @@ public:
     QPushButton *m_BitBtn_CaseLock;
     QPushButton *m_BitBtn_CaseUnlock;
     QPushButton *m_BitBtn_CaseDelete;
+    QPushButton *m_BitBtn_CaseArchive;
     CaseAdminModel *m_model;
 
     void SealCase();
     void UnsealCase();
     void DeleteCase();
+    // The selected case, sealed or not, as one PDF for the record archive.
+    void ArchiveCase();
     void JumpToPinYin(const QString &text);
 
 private:

@@ -666,6 +666,13 @@ bool Tm_FrameCaseBLSY::PrintPage()
     return true;
 }
 
+void Tm_FrameCaseBLSY::ShowPictures(const QImage &photograph, const QImage &first, const QImage &second)
+{
+    showPicture(0, photograph);
+    showPicture(1, first);
+    showPicture(2, second);
+}
+
 void Tm_FrameCaseBLSY::RenderPage(PrintJob &job)
 {
     QPainter &p = job.painter();

@@ -31,6 +31,9 @@ public:
 
     // Draws the page on a begun job; PrintPage shows it in the print preview.
     void RenderPage(PrintJob &job);
+    // The photograph and the two reference pictures as read elsewhere (the
+    // archive reads them from its own connection); null shows none.
+    void ShowPictures(const QImage &photograph, const QImage &first, const QImage &second);
 
     static constexpr int kDiagnosisRows = 6;
 

@@ -1,6 +1,7 @@
 // The main window: menus and panels, rights checks and the administrator gate,
 // the status bar, posted requests, the idle lock, help, background sound and
 // leaving the program.
+#include "app/helpwindow.h"
 #include "app/logindlg.h"
 #include "app/loginsession.h"
 #include "app/mainform.h"
@@ -880,29 +881,36 @@ private slots:
 
     // --- help, printer, about, sound, cover ---------------------------------
 
-    void helpFileMissing_data()
+    // Without a help file in the working folder, the menu opens the built-in
+    // manual at its first page and F1 at the page of the screen in front.
+    void helpOpensManual_data()
     {
         QTest::addColumn<bool>("byKey");
-        QTest::newRow("F1 anywhere") << true;
-        QTest::newRow("menu") << false;
+        QTest::addColumn<QString>("page");
+        QTest::newRow("F1 anywhere") << true << "TMainForm";
+        QTest::newRow("menu") << false << "index";
     }
-    void helpFileMissing()
+    void helpOpensManual()
     {
         QFETCH(bool, byKey);
+        QFETCH(QString, page);
         form()->show();
-        m_prompter->acknowledge();
+        QVERIFY(QTest::qWaitForWindowActive(form()));
         if (byKey) {
+            form()->m_Panel_ZYCL->setFocus();
             QTest::keyPress(form()->m_Panel_ZYCL, Qt::Key_F1);
             QTest::keyRelease(form()->m_Panel_ZYCL, Qt::Key_F1);
         } else {
             form()->m_Action_Help->trigger();
         }
-        QCOMPARE(m_prompter->asked.size(), 1);
-        QCOMPARE(m_prompter->asked.at(0).text,
-                 QStringLiteral("你正在请求系统帮助，但系统的帮助文件 ZYHelp.CHM 未找到，或其未在当前文件夹!\n\n"
-                                "如果你没有这个帮助文件，请联系作者免费索取!"));
-        QCOMPARE(m_prompter->asked.at(0).caption, QStringLiteral("提示"));
-        QCOMPARE(m_prompter->asked.at(0).icon, Prompter::Icon::Warning);
+        QVERIFY(m_prompter->asked.isEmpty());
+        Tm_HelpWindow *help = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *h = qobject_cast<Tm_HelpWindow *>(w); h && h->isVisible())
+                help = h;
+        QVERIFY(help);
+        QCOMPARE(help->CurrentPage(), page);
+        help->close();
     }
 
     void about()

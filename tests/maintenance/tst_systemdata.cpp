@@ -7,6 +7,7 @@
 #include "common/tempmodule.h"
 #include "common/testdb.h"
 #include "case/caseobject.h"
+#include "case/launchers.h"
 #include "case/casestore.h"
 #include "core/database.h"
 #include "core/jpegcodec.h"
@@ -454,6 +455,56 @@ private slots:
         ShowPrintPreview(QStringLiteral("t"), [&](PrintJob &) { drawn = true; });
         QCOMPARE(p.lastText(), kNoPrintAreaMessage);
         QVERIFY(!drawn);
+    }
+
+    // "归档打印(&A)" asks for the file and hands the selected case to the
+    // shell's archive printout, sealed or not; its failure is reported.
+    void caseArchive_data()
+    {
+        QTest::addColumn<QString>("file");     // answered to the file question; empty cancels
+        QTest::addColumn<bool>("writes");      // the archive hook's answer
+        QTest::addColumn<QString>("written");  // the file the hook was given
+        QTest::addColumn<QString>("said");     // the message after; empty when none
+        QTest::addColumn<int>("caseSN");
+        QTest::newRow("written") << "/tmp/a" << true << "/tmp/a.pdf" << "病案已归档打印到文件 /tmp/a.pdf" << 41;
+        QTest::newRow("failed") << "/tmp/b.pdf" << false << "/tmp/b.pdf" << "病案归档打印失败!\n磁盘已满" << 42;
+        QTest::newRow("cancelled") << "" << true << "" << "" << 43;
+    }
+    void caseArchive()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, writes);
+        QFETCH(QString, written);
+        QFETCH(QString, said);
+        QFETCH(int, caseSN);
+        QSqlDatabase db = m_module.db();
+        // A sealed case is archived as it stands.
+        const QString pinyin = QStringLiteral("GD") + QChar(u'A' + caseSN - 41);
+        QVERIFY(addCase(db, caseSN, QStringLiteral("归档") + pinyin, pinyin, caseSN == 41 ? 32768 : -1));
+        int givenCase = -1;
+        QString givenFile;
+        Launchers::Hooks hooks;
+        hooks.writeCaseArchive = [&](int caseSN, const QString &fileName, QString *error) {
+            givenCase = caseSN;
+            givenFile = fileName;
+            if (!writes)
+                *error = QStringLiteral("磁盘已满");
+            return writes;
+        };
+        Launchers::install(hooks);
+        CaseAdminPage page(db);
+        page.m_Edit_CasePinYin->setText(pinyin);
+        ScriptedPrompter p;
+        p.answerFile(file, ScriptedPrompter::Kind::SaveFile);
+        if (!said.isEmpty())
+            p.acknowledge();
+        QTest::mouseClick(page.m_BitBtn_CaseArchive, Qt::LeftButton);
+        Launchers::install({});
+        QCOMPARE(givenFile, written);
+        QCOMPARE(givenCase, written.isEmpty() ? -1 : caseSN);
+        QCOMPARE(p.asked.size(), said.isEmpty() ? 1 : 2);
+        if (!said.isEmpty())
+            QCOMPARE(p.lastText(), said);
     }
 
     void caseAdministration()
