@@ -283,12 +283,7 @@ private slots:
             QSKIP("ZYBL_TEST_PG is not set");
         TestDb::Scratch scratch(Dialect::PostgreSQL);
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
-        const DbConfig &c = scratch.config();
-        QFile udl(QDir(scratch.dir()).filePath(QStringLiteral("ZYDataLink.udl")));
-        QVERIFY(udl.open(QIODevice::WriteOnly));
-        udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
-                      .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
-        udl.close();
+        QVERIFY(TestDb::writeDataLink(scratch.dir(), scratch.config()));
         const Run first = zyblctl(scratch.dir(), {QStringLiteral("init")});
         QVERIFY2(first.status == 0, qPrintable(first.err));
         QVERIFY(first.out.contains(QStringLiteral("created")));
@@ -307,11 +302,7 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         const QString dir = scratch.dir();
         if (dialect == Dialect::PostgreSQL) {
-            const DbConfig &c = scratch.config();
-            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
-            QVERIFY(udl.open(QIODevice::WriteOnly));
-            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
-                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+            QVERIFY(TestDb::writeDataLink(dir, scratch.config()));
         }
         QCOMPARE(zyblctl(dir, {QStringLiteral("operators")}).status, dialect == Dialect::SQLite ? 1 : 0); // no zybl.db yet
         const Run init = zyblctl(dir, {QStringLiteral("init")});
@@ -409,11 +400,7 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         const QString dir = scratch.dir();
         if (dialect == Dialect::PostgreSQL) {
-            const DbConfig &c = scratch.config();
-            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
-            QVERIFY(udl.open(QIODevice::WriteOnly));
-            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
-                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+            QVERIFY(TestDb::writeDataLink(dir, scratch.config()));
         }
         const Run init = zyblctl(dir, {QStringLiteral("init")});
         QVERIFY2(init.status == 0, qPrintable(init.err));
@@ -547,11 +534,7 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         const QString dir = scratch.dir();
         if (dialect == Dialect::PostgreSQL) {
-            const DbConfig &c = scratch.config();
-            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
-            QVERIFY(udl.open(QIODevice::WriteOnly));
-            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
-                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+            QVERIFY(TestDb::writeDataLink(dir, scratch.config()));
         }
         const Run init = zyblctl(dir, {QStringLiteral("init")});
         QVERIFY2(init.status == 0, qPrintable(init.err));
@@ -672,11 +655,7 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         const QString dir = scratch.dir();
         if (dialect == Dialect::PostgreSQL) {
-            const DbConfig &c = scratch.config();
-            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
-            QVERIFY(udl.open(QIODevice::WriteOnly));
-            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
-                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+            QVERIFY(TestDb::writeDataLink(dir, scratch.config()));
         }
         QCOMPARE(zyblctl(dir, {QStringLiteral("init")}).status, 0);
         DbConfig config = scratch.config();

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -157,6 +159,19 @@ QSqlDatabase schemaConnection(Scratch &scratch)
     if (!Schema::ensureMain(db, &error))
         qWarning() << error;
     return db;
+}
+
+bool writeDataLink(const QString &dir, const DbConfig &config)
+{
+    QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
+    if (!udl.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
+                                .arg(config.host)
+                                .arg(config.port)
+                                .arg(config.database, config.user)
+                                .toUtf8();
+    return udl.write(text) == text.size();
 }
 
 } // namespace TestDb

@@ -43,6 +43,10 @@ private:
 // A connection to `scratch` with the main schema created (a warning says why when that failed).
 QSqlDatabase schemaConnection(Scratch &scratch);
 
+// Writes a data-link file naming `config`'s PostgreSQL database into `dir`,
+// so that zyblctl or a data module started there uses it; false on failure.
+bool writeDataLink(const QString &dir, const DbConfig &config);
+
 // How a test hands a database to a child process on its command line:
 // "sqlite FILE" or "postgresql HOST PORT DATABASE USER".
 QStringList processArguments(const DbConfig &config);

@@ -50,11 +50,7 @@ private slots:
         QVERIFY2(scratch.ok(), qPrintable(scratch.error()));
         const QString dir = scratch.dir();
         if (dialect == Dialect::PostgreSQL) {
-            const DbConfig &c = scratch.config();
-            QFile udl(QDir(dir).filePath(QStringLiteral("ZYDataLink.udl")));
-            QVERIFY(udl.open(QIODevice::WriteOnly));
-            udl.write(QStringLiteral("[oledb]\nProvider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4\n")
-                          .arg(c.host).arg(c.port).arg(c.database, c.user).toUtf8());
+            QVERIFY(TestDb::writeDataLink(dir, scratch.config()));
         }
         const Run init = zyblctl(dir, {QStringLiteral("init")});
         QVERIFY2(init.status == 0, qPrintable(init.err));
