@@ -206,6 +206,13 @@ Database *database(Dialect dialect)
         return nullptr;
     }
     std::fprintf(stderr, "built in %.1f s\n", timer.elapsed() / 1000.0);
+    // ZYBL_BENCH_NO_TRGM=1: the case list's trigram indexes are dropped, to compare with the plain path.
+    if (dialect == Dialect::PostgreSQL && qEnvironmentVariableIsSet("ZYBL_BENCH_NO_TRGM")) {
+        for (const char *column : {"PinYinName", "PatientName", "WuBi", "PatientID", "MainDiagnose", "Address"})
+            Db::exec(d.module->mainDb(),
+                     QStringLiteral("DROP INDEX IF EXISTS \"TX_ZYBL_CaseLibrary_%1\"").arg(QLatin1String(column)),
+                     nullptr);
+    }
     // ZYBL_BENCH_EXPLAIN=1: PostgreSQL writes every plan with its timings to the server's log.
     if (dialect == Dialect::PostgreSQL && qEnvironmentVariableIsSet("ZYBL_BENCH_EXPLAIN")) {
         QSqlDatabase db = d.module->mainDb();

@@ -53,7 +53,13 @@ DataLink read(const QString &udlPath)
                          .arg(shown, file.errorString());
         return link;
     }
-    const QString text = decodeFile(file.readAll());
+    return fromBytes(file.readAll(), QFileInfo(udlPath).absolutePath(), shown);
+}
+
+DataLink fromBytes(const QByteArray &bytes, const QString &baseDir, const QString &shown)
+{
+    DataLink link;
+    const QString text = decodeFile(bytes);
 
     bool inOledb = false;
     QString connection;
@@ -74,7 +80,7 @@ DataLink read(const QString &udlPath)
         link.error = QStringLiteral("数据连接文件“%1”中没有 [oledb] 段的连接串。%2").arg(shown, hint());
         return link;
     }
-    return parse(connection, QFileInfo(udlPath).absolutePath(), shown);
+    return parse(connection, baseDir, shown);
 }
 
 DataLink parse(const QString &connectionString, const QString &baseDir, const QString &source)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 enum class Dialect { SQLite, PostgreSQL };
@@ -33,6 +34,9 @@ inline const QString kDefaultDatabase = QStringLiteral("zybl.db");
 // whose connection-string line names the provider. Relative SQLite paths are
 // taken from the file's own folder.
 DataLink read(const QString &udlPath);
+
+// What read() does with the file's bytes; `shown` names the file in messages.
+DataLink fromBytes(const QByteArray &bytes, const QString &baseDir, const QString &shown);
 
 // Parses "Provider=...;Data Source=..." or "Provider=PostgreSQL;Host=...".
 // `source` names where the text came from, for the messages.

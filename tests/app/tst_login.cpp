@@ -5,6 +5,7 @@
 #include "app/loginsession.h"
 #include "common/modal.h"
 #include "common/scriptedprompter.h"
+#include "core/adminlog.h"
 #include "core/casedatamodule.h"
 #include "core/demodata.h"
 #include "core/loginstore.h"
@@ -242,6 +243,10 @@ private slots:
 
     void lockedOutOperatorIsToldUntilWhen()
     {
+        QTemporaryDir logDir;
+        const QByteArray oldLogDir = qgetenv("ZYBL_LOG_DIR");
+        qputenv("ZYBL_LOG_DIR", logDir.path().toUtf8());
+        const auto restoreLogDir = qScopeGuard([&] { qputenv("ZYBL_LOG_DIR", oldLogDir); });
         const int sn = addOperator(QStringLiteral("王医生"), QStringLiteral("secret"), 4, 8);
         ScriptedPrompter script;
         TLoginDlg dialog;
@@ -260,6 +265,15 @@ private slots:
         dialog.m_PassWord->setText(QStringLiteral("secret"));
         QTest::mouseClick(dialog.m_XP_Button_Ok, Qt::LeftButton);
         QVERIFY(dialog.result() != QDialog::Accepted);
+        // Each refusal is in the administrator's log (the fifth wrong password locks the operator out),
+        // the typed passwords are not.
+        QFile log(AdminLog::filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logText = QString::fromUtf8(log.readAll());
+        QCOMPARE(logText.count(QStringLiteral("\tlogin-refused\tlogin of operator %1 refused: wrong password").arg(sn)), 4);
+        QCOMPARE(logText.count(QStringLiteral("\tlogin-refused\tlogin of operator %1 refused: locked out until ").arg(sn)), 2);
+        QVERIFY2(!logText.contains(QStringLiteral("guess")) && !logText.contains(QStringLiteral("secret")),
+                 qPrintable(logText));
         QVERIFY(LoginStore(db()).clearLockout(sn));
         dialog.m_PassWord->setText(QStringLiteral("secret"));
         QTest::mouseClick(dialog.m_XP_Button_Ok, Qt::LeftButton);
