@@ -13,6 +13,7 @@
 #include "core/rights.h"
 #include "core/settings.h"
 #include "core/shareddefs.h"
+#include "core/textutil.h"
 #include "core/usersecurity.h"
 #include "pages/examstore.h"
 #include "pages/framecasebcjl.h"
@@ -274,7 +275,7 @@ bool Write(const QSqlDatabase &db, int caseSN, const QString &fileName, const QS
     for (int kind = 0; kind < int(Tm_FrameCaseJKJC::KindCount); ++kind) {
         const QList<MonitoringStore::Reading> readings =
             MonitoringStore(db).ListReadings(caseSN, Tm_FrameCaseJKJC::Kinds()[size_t(kind)].itemType, &read);
-        check(read, Tm_FrameCaseJKJC::Kinds()[size_t(kind)].caption);
+        check(read, WithoutMnemonic(Tm_FrameCaseJKJC::Kinds()[size_t(kind)].caption));
         if (readings.isEmpty())
             continue;
         QList<Tm_FrameCaseJKJC::Row> rows;
@@ -346,7 +347,7 @@ bool Write(const QSqlDatabase &db, int caseSN, const QString &fileName, const QS
                                                                    Tm_RecipePrintDlg::PrintText(printout));
                       }});
     for (const auto &chart : std::as_const(charts))
-        parts.append({QStringLiteral("监测分析图 %1").arg(Tm_FrameCaseJKJC::Kinds()[size_t(chart.first)].caption),
+        parts.append({QStringLiteral("监测分析图 %1").arg(WithoutMnemonic(Tm_FrameCaseJKJC::Kinds()[size_t(chart.first)].caption)),
                       [&chart](PrintJob &job) {
                           Tm_FrameCaseJKJC::RenderChart(job, chart.first, chart.second);
                           return true;

@@ -320,7 +320,8 @@ private:
         if (m_info.pinyinColumn && field(QString::fromLatin1(m_info.pinyinColumn)).isEmpty()) {
             const QString name = field(QString::fromLatin1(m_info.nameColumn));
             record->insert(QString::fromLatin1(m_info.pinyinColumn),
-                           LibraryStore::fitted(m_info.table, m_info.pinyinColumn, GetPinYinInitials(name)));
+                           // Trimmed as a field read from a file is, so the row exports and loads back unchanged.
+                           LibraryStore::fitted(m_info.table, m_info.pinyinColumn, GetPinYinInitials(name).trimmed()).trimmed());
         }
         if (m_info.priceColumn) {
             double price = 0;

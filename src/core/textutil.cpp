@@ -7,3 +7,30 @@ QString TrimRight(const QString &text)
         --end;
     return text.left(end);
 }
+
+QString WithoutMnemonic(const QString &caption)
+{
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        if (c != QLatin1Char('&')) {
+            text += c;
+            continue;
+        }
+        if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&')) {
+            text += c; // "&&" is a literal ampersand
+            ++i;
+            continue;
+        }
+        // "(&X)" after the text goes whole, with the blank before it.
+        if (i > 0 && caption.at(i - 1) == QLatin1Char('(') && i + 2 < caption.size()
+            && caption.at(i + 2) == QLatin1Char(')')) {
+            text.chop(1);
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            i += 2;
+        }
+    }
+    return text;
+}

@@ -127,6 +127,7 @@ private slots:
         for (const CaseArchive::Entry &e : std::as_const(result.contents))
             QVERIFY2(contents.contains(QString::number(e.firstPage)), qPrintable(e.title));
         QVERIFY(contents.contains(QStringLiteral("病程记录")));
+        QVERIFY2(!contents.contains(QLatin1Char('&')), qPrintable(contents)); // captions, not menu texts
         // Each part is drawn by its own printout, on the page the contents give.
         auto pageOf = [&](int index) { return squeezed(pages.value(result.contents.at(index).firstPage - 1)); };
         QVERIFY(pageOf(0).contains(QStringLiteral("病案首页")));

@@ -114,6 +114,11 @@ private slots:
         QVERIFY(store.addTemplate(QStringLiteral("饭后服"), QStringLiteral("饭后,半小时"), QStringLiteral("忌辛辣")));
         const int section = CoreStore(db).ensureSection(QStringLiteral("内科"));
         QVERIFY(store.addBed(section, QStringLiteral("一号床"), QStringLiteral("一病房"), QStringLiteral("空调")) >= 0);
+        // Initials made from a name that starts and ends with signs: a file line cannot keep their outer blanks.
+        const LibraryFiles::Report signs = LibraryFiles::load(
+            db, Kind::Drugs, "DrugSN,DrugName,PinYin,WuBi,Latin,GG,DW,UnitPrice,Usuage,Inhibit,Memo\n,（复方）甘草片（小）,,,,,,0.1,,,\n");
+        QCOMPARE(signs.added, 1);
+        QCOMPARE(store.keyWhere(LibraryStore::kDrugs, "PinYin", QStringLiteral("FF GC")) >= 0, true);
 
         for (const Kind kind : {Kind::Drugs, Kind::HerbTypes, Kind::Herbs, Kind::Formulas, Kind::Templates, Kind::Beds}) {
             QString error;
@@ -142,7 +147,7 @@ private slots:
         const LibraryFiles::Report byName = LibraryFiles::load(
             db, Kind::Drugs, "DrugSN,DrugName,PinYin,WuBi,Latin,GG,DW,UnitPrice,Usuage,Inhibit,Memo\n,阿莫西林胶囊,AMXLJ,,,,,0.4,,,\n");
         QCOMPARE(byName.updated, 1);
-        QCOMPARE(store.count(LibraryStore::kDrugs), 1);
+        QCOMPARE(store.count(LibraryStore::kDrugs), 2);
     }
 
     // Every reason a line is left out, each on its own line number; the

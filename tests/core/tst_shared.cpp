@@ -2,6 +2,7 @@
 #include "core/oledate.h"
 #include "core/settings.h"
 #include "core/shareddefs.h"
+#include "core/textutil.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -129,6 +130,25 @@ private slots:
         QFETCH(QDateTime, dateTime);
         QCOMPARE(OleDate::toDateTime(ole), dateTime);
         QCOMPARE(OleDate::fromDateTime(dateTime), ole);
+    }
+
+    void captionsWithoutMnemonics_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letter in brackets") << "体温监测(&T)" << "体温监测";
+        QTest::newRow("brackets before an ellipsis") << "打印(&P)..." << "打印...";
+        QTest::newRow("blank before the brackets") << "Print (&P)" << "Print";
+        QTest::newRow("inline") << "&File" << "File";
+        QTest::newRow("literal ampersand") << "A&&B" << "A&B";
+        QTest::newRow("none") << "病案首页" << "病案首页";
+        QTest::newRow("ampersand last") << "A&" << "A";
+    }
+    void captionsWithoutMnemonics()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QCOMPARE(WithoutMnemonic(caption), text);
     }
 
     void dayBounds()
