@@ -97,7 +97,7 @@ bool fill(QSqlDatabase &db, Clinic *clinic)
         return false;
     QSqlQuery picture(db);
     picture.prepare(QStringLiteral("UPDATE \"ZYBL_CaseLibrary\" SET \"PatientImage\" = :p WHERE \"CaseSN\" = :c"));
-    picture.bindValue(QStringLiteral(":p"), QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x02\x00", 16));
+    picture.bindValue(QStringLiteral(":p"), QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x02\x00", 14));
     picture.bindValue(QStringLiteral(":c"), kCase);
     if (!picture.exec())
         return false;

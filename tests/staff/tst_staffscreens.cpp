@@ -239,7 +239,7 @@ private slots:
         const QString broken = files.filePath(QStringLiteral("broken.jpg"));
         QFile out(broken);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20));
+        out.write(QByteArray("\xFF\xD8\xFF\xE0 not a picture"));
         out.close();
 
         Tm_SectionAndUserSetup screen(adminUser());
