@@ -517,6 +517,10 @@ QByteArray CaseStore::PatientImage(int caseSN)
 
 bool CaseStore::loadPicture(const char *column, const QString &caseNumber, QImage *image)
 {
+    // A front page filled outside the program (zyblctl archive) has no current database; its
+    // caller reads the pictures itself.
+    if (!m_db.isOpen())
+        return false;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT %1 FROM \"ZYBL_CaseLibrary\" WHERE \"PatientID\" = :SQLPatientID")
                   .arg(Db::quoted(QString::fromLatin1(column))));
