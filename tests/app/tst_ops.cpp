@@ -451,7 +451,9 @@ private slots:
         }
         const QStringList args = TestDb::processArguments(scratch.config())
                                  + QStringList{QString::number(kCase), QString::number(clinic.item)};
-        constexpr int kRounds = 12;
+        // ZYBL_KILL_ROUNDS=N runs a longer loop by hand; the suite's twelve rounds keep CI short.
+        const int kRounds = qEnvironmentVariableIntValue("ZYBL_KILL_ROUNDS") > 0
+                                ? qEnvironmentVariableIntValue("ZYBL_KILL_ROUNDS") : 12;
         int lastGeneration = 0;
         for (int round = 0; round < kRounds; ++round) {
             QProcess writer;
