@@ -43,6 +43,7 @@ AdvisorDetailPanel::AdvisorDetailPanel(const char *table, const QString &title, 
         if (f.memo) {
             auto *memo = new QTextEdit(m_panel);
             memo->setAcceptRichText(false);
+            memo->setTabChangesFocus(true); // Tab moves on to the next field
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             memo->setReadOnly(f.readOnly || !editable);
             memo->setObjectName(QStringLiteral("m_DBMemo_") + namePrefix + column);

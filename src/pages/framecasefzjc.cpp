@@ -8,6 +8,7 @@
 #include "core/schema.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "ui/accessnames.h"
 #include "ui/pictureviewer.h"
 #include "ui/printjob.h"
 #include "ui/prompter.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -71,6 +73,8 @@ Tm_FrameCaseFZJC::Tm_FrameCaseFZJC(QWidget *parent)
     m_PageControl->addTab(buildNewTab(), QStringLiteral("导入一张检查报告"));
     m_PageControl->addTab(buildListTab(), QStringLiteral("全部检查单据列表"));
     m_PageLayout->addWidget(m_Label_RightHint, 1);
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 QWidget *Tm_FrameCaseFZJC::buildNewTab()
@@ -91,6 +95,7 @@ QWidget *Tm_FrameCaseFZJC::buildNewTab()
     m_Label_ReportTime = new QLabel(QStringLiteral("报告时间(&R)"), tab);
     m_Label_ReportTime->setObjectName(QStringLiteral("m_Label_ReportTime"));
     m_Label_ReportTime->setCursor(Qt::PointingHandCursor);
+    m_Label_ReportTime->setFocusPolicy(Qt::TabFocus); // Space or Enter does what a click does
     m_Label_ReportTime->setStyleSheet(QStringLiteral("color: #0000c0; text-decoration: underline;"));
     m_Label_ReportTime->setToolTip(QStringLiteral("单击修改报告时间"));
     m_Label_ReportTime->installEventFilter(this);
@@ -99,8 +104,11 @@ QWidget *Tm_FrameCaseFZJC::buildNewTab()
     m_Edit_ReportWorker->setObjectName(QStringLiteral("m_Edit_ReportWorker"));
     m_Edit_ReportWorker->setMaxLength(Schema::maxLength(QStringLiteral("ZYBL_FZJCLibrary"), QStringLiteral("ReportWorker")));
     m_Memo_Result = new QPlainTextEdit(tab);
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_Result->setTabChangesFocus(true);
     m_Memo_Result->setObjectName(QStringLiteral("m_Memo_Result"));
     m_Memo_Memo = new QPlainTextEdit(tab);
+    m_Memo_Memo->setTabChangesFocus(true);
     m_Memo_Memo->setObjectName(QStringLiteral("m_Memo_Memo"));
     m_SpeedButton_Append = new QPushButton(QStringLiteral("保存该检查单"), tab);
     m_SpeedButton_Append->setObjectName(QStringLiteral("m_SpeedButton_Append"));
@@ -458,6 +466,13 @@ bool Tm_FrameCaseFZJC::eventFilter(QObject *watched, QEvent *event)
                 dropOnComparison(watched == m_Image_1 ? 0 : 1);
                 drop->acceptProposedAction();
             }
+            return true;
+        }
+    }
+    if (watched == m_Label_ReportTime && event->type() == QEvent::KeyPress && m_Label_ReportTime->isEnabled()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_Label_ReportTimeClick();
             return true;
         }
     }

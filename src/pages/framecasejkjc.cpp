@@ -399,6 +399,9 @@ void Tm_FrameCaseJKJC::buildTab(int kind)
     t.chart = new QChartView(BuildChart(kind, {}), t.page);
     name(t.chart, QStringLiteral("m_Chart_JCJL_") + k.k);
     t.chart->setRenderHint(QPainter::Antialiasing);
+    // A picture of the readings: nothing to do there with the keyboard.
+    t.chart->setFocusPolicy(Qt::NoFocus);
+    t.chart->setAccessibleName(k.plainTitle);
     t.chart->setMinimumHeight(220);
     t.caption = new QLabel(k.plainTitle, t.page);
     name(t.caption, QStringLiteral("m_Label_JCJL_") + k.k + QStringLiteral("_Caption"));

@@ -132,6 +132,8 @@ QWidget *Tm_FrameCaseCFJL::buildFavoriteTab()
     m_Edit_Favorite_Name->setObjectName(QStringLiteral("m_Edit_Favorite_Name"));
     m_Edit_Favorite_Name->setReadOnly(true);
     m_Memo_Favorite_Remark = new QPlainTextEdit(tab);
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_Favorite_Remark->setTabChangesFocus(true);
     m_Memo_Favorite_Remark->setObjectName(QStringLiteral("m_Memo_Favorite_Remark"));
     m_Memo_Favorite_Remark->setReadOnly(true);
     m_Memo_Favorite_Remark->setMaximumHeight(80);
