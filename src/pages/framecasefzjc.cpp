@@ -207,6 +207,8 @@ QWidget *Tm_FrameCaseFZJC::buildListTab()
     auto *boards = new QHBoxLayout;
     boards->addWidget(scrolled(m_Image_1, tab), 1);
     boards->addWidget(scrolled(m_Image_2, tab), 1);
+    m_Image_1->parentWidget()->parentWidget()->setAccessibleName(QStringLiteral("对比黑板一"));
+    m_Image_2->parentWidget()->parentWidget()->setAccessibleName(QStringLiteral("对比黑板二"));
     auto *layout = new QVBoxLayout(tab);
     layout->addLayout(top, 1);
     layout->addWidget(new QLabel(QStringLiteral("将当前图片用鼠标拖拽到以下黑板上以同时对比多个图片"), tab));

@@ -82,7 +82,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
 #include <functional>
@@ -161,6 +163,36 @@ bool reachedWithItsGroup(QWidget *w, const QSet<QWidget *> &visited)
     return false;
 }
 
+// Runs `check` on the window as opened and then with each page of each of
+// its tab widgets shown; the problems found, each under the page it was on.
+QStringList onEveryTab(QWidget *window, const std::function<QStringList()> &check)
+{
+    QStringList problems = check();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        if (tabs->window() != window)
+            continue;
+        // A tab widget inside another one's page: show that page first.
+        for (QWidget *w = tabs; w && w != window; w = w->parentWidget())
+            if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+                stack && qobject_cast<QTabWidget *>(stack->parentWidget()))
+                stack->setCurrentWidget(w);
+        if (!tabs->isVisible())
+            continue; // on a page of the case window that is not shown
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == was || !tabs->isTabEnabled(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            for (const QString &problem : check())
+                if (!problems.contains(problem))
+                    problems << QStringLiteral("[%1] %2").arg(tabs->tabText(i), problem);
+        }
+        tabs->setCurrentIndex(was);
+    }
+    return problems;
+}
+
 } // namespace
 
 class TestAccess : public QObject
@@ -223,6 +255,12 @@ class TestAccess : public QObject
             {"Tm_Frame_MZCaseSetup", [&] { return new Tm_Frame_MZCaseSetup(db); }},
             {"Tm_InputDlg", [] { return new Tm_InputDlg; }},
             {"Tm_WizardDlg", [] { return new Tm_WizardDlg; }},
+            {"Tm_HelpWindow", [] {
+                 auto *help = new Tm_HelpWindow;
+                 help->setAttribute(Qt::WA_DeleteOnClose, false);
+                 help->OpenPage(QStringLiteral("Tm_XYRecipeDlg"));
+                 return help;
+             }},
         };
         if (!make.contains(screen))
             return nullptr;
@@ -247,10 +285,90 @@ class TestAccess : public QObject
         return new TCaseDataForm(nullptr, QString::number(m_caseNumber), m_user, 0xff);
     }
 
+    static QStringList sharedLetters(QWidget *window, const QString &screen)
+    {
+        QMultiHash<QString, QString> owners;
+        auto note = [&](const QString &text, const QString &who) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (!key.isEmpty())
+                owners.insert(key.toString(), who);
+        };
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->window() != window || !w->isVisible())
+                continue;
+            if (auto *button = qobject_cast<QAbstractButton *>(w))
+                note(button->text(), describe(w));
+            else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
+                note(label->text(), QStringLiteral("label \"%1\"").arg(label->text()));
+            else if (auto *box = qobject_cast<QGroupBox *>(w))
+                note(box->title(), QStringLiteral("group \"%1\"").arg(box->title()));
+            else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    note(tabs->tabText(i), QStringLiteral("tab \"%1\"").arg(tabs->tabText(i)));
+            } else if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+                for (QAction *menu : bar->actions())
+                    if (menu->isVisible())
+                        note(menu->text(), QStringLiteral("menu \"%1\"").arg(menu->text()));
+            }
+        }
+        QStringList shared;
+        for (const QString &key : owners.uniqueKeys())
+            if (owners.count(key) > 1 && !kSharedLetters.contains(screen, key))
+                shared << key + QStringLiteral(": ") + QStringList(owners.values(key)).join(QStringLiteral(" / "));
+        return shared;
+    }
+
+    static QStringList clippedCaptions(QWidget *window)
+    {
+        QStringList clipped;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->window() != window || !w->isVisible())
+                continue;
+            QSize need;
+            if (auto *label = qobject_cast<QLabel *>(w)) {
+                if (label->text().isEmpty())
+                    continue;
+                need = label->minimumSizeHint();
+                if (label->wordWrap())
+                    need = QSize(0, label->heightForWidth(label->width()));
+            } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+                if (button->text().isEmpty())
+                    continue;
+                need = button->sizeHint();
+                if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w)) {
+                    // Push buttons like a width of their own; what counts is the caption.
+                    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+                    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+                    auto *tool = qobject_cast<QToolButton *>(w);
+                    const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+                    if (style == Qt::ToolButtonIconOnly)
+                        continue;
+                    if (style == Qt::ToolButtonTextUnderIcon)
+                        need = QSize(qMax(text.width(), icon), text.height());
+                    else
+                        need = QSize(text.width() + icon, text.height());
+                }
+            } else {
+                continue;
+            }
+            if (w->width() + 1 < need.width() || w->height() + 1 < need.height())
+                clipped << QStringLiteral("%1 %2x%3 < %4x%5")
+                               .arg(describe(w))
+                               .arg(w->width())
+                               .arg(w->height())
+                               .arg(need.width())
+                               .arg(need.height());
+        }
+        return clipped;
+    }
+
     static void addScreens()
     {
         QTest::addColumn<QString>("screen");
-        for (const QString &screen : Tm_HelpWindow::ScreenClasses())
+        // The manual's screens, and the manual itself.
+        QStringList screens = Tm_HelpWindow::ScreenClasses();
+        screens << QStringLiteral("Tm_HelpWindow");
+        for (const QString &screen : screens)
             QTest::newRow(qPrintable(screen)) << screen;
     }
 
@@ -361,10 +479,13 @@ private slots:
         QFETCH(QString, screen);
         std::unique_ptr<QWidget> window(open(screen));
         QVERIFY2(window, "no way to open this screen in the test");
-        QStringList unnamed;
-        for (QWidget *w : controlsOf(window.get()))
-            if (accessibleName(w).isEmpty() && !qobject_cast<QTabBar *>(w))
-                unnamed << describe(w);
+        const QStringList unnamed = onEveryTab(window.get(), [&] {
+            QStringList found;
+            for (QWidget *w : controlsOf(window.get()))
+                if (accessibleName(w).isEmpty() && !qobject_cast<QTabBar *>(w))
+                    found << describe(w);
+            return found;
+        });
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
@@ -445,34 +566,7 @@ private slots:
         QFETCH(QString, screen);
         std::unique_ptr<QWidget> window(open(screen));
         QVERIFY(window);
-        QMultiHash<QString, QString> owners;
-        auto note = [&](const QString &text, const QString &who) {
-            const QKeySequence key = QKeySequence::mnemonic(text);
-            if (!key.isEmpty())
-                owners.insert(key.toString(), who);
-        };
-        for (QWidget *w : window->findChildren<QWidget *>()) {
-            if (w->window() != window.get() || !w->isVisible())
-                continue;
-            if (auto *button = qobject_cast<QAbstractButton *>(w))
-                note(button->text(), describe(w));
-            else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
-                note(label->text(), QStringLiteral("label \"%1\"").arg(label->text()));
-            else if (auto *box = qobject_cast<QGroupBox *>(w))
-                note(box->title(), QStringLiteral("group \"%1\"").arg(box->title()));
-            else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
-                for (int i = 0; i < tabs->count(); ++i)
-                    note(tabs->tabText(i), QStringLiteral("tab \"%1\"").arg(tabs->tabText(i)));
-            } else if (auto *bar = qobject_cast<QMenuBar *>(w)) {
-                for (QAction *menu : bar->actions())
-                    if (menu->isVisible())
-                        note(menu->text(), QStringLiteral("menu \"%1\"").arg(menu->text()));
-            }
-        }
-        QStringList shared;
-        for (const QString &key : owners.uniqueKeys())
-            if (owners.count(key) > 1 && !kSharedLetters.contains(screen, key))
-                shared << key + QStringLiteral(": ") + QStringList(owners.values(key)).join(QStringLiteral(" / "));
+        const QStringList shared = onEveryTab(window.get(), [&] { return sharedLetters(window.get(), screen); });
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral("; "))));
     }
 
@@ -487,45 +581,7 @@ private slots:
             QDir().mkpath(dir);
             window->grab().save(QDir(dir).filePath(screen + QStringLiteral(".png")));
         }
-        QStringList clipped;
-        for (QWidget *w : window->findChildren<QWidget *>()) {
-            if (w->window() != window.get() || !w->isVisible())
-                continue;
-            QSize need;
-            if (auto *label = qobject_cast<QLabel *>(w)) {
-                if (label->text().isEmpty())
-                    continue;
-                need = label->minimumSizeHint();
-                if (label->wordWrap())
-                    need = QSize(0, label->heightForWidth(label->width()));
-            } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-                if (button->text().isEmpty())
-                    continue;
-                need = button->sizeHint();
-                if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w)) {
-                    // Push buttons like a width of their own; what counts is the caption.
-                    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
-                    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-                    auto *tool = qobject_cast<QToolButton *>(w);
-                    const Qt::ToolButtonStyle style = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
-                    if (style == Qt::ToolButtonIconOnly)
-                        continue;
-                    if (style == Qt::ToolButtonTextUnderIcon)
-                        need = QSize(qMax(text.width(), icon), text.height());
-                    else
-                        need = QSize(text.width() + icon, text.height());
-                }
-            } else {
-                continue;
-            }
-            if (w->width() + 1 < need.width() || w->height() + 1 < need.height())
-                clipped << QStringLiteral("%1 %2x%3 < %4x%5")
-                               .arg(describe(w))
-                               .arg(w->width())
-                               .arg(w->height())
-                               .arg(need.width())
-                               .arg(need.height());
-        }
+        const QStringList clipped = onEveryTab(window.get(), [&] { return clippedCaptions(window.get()); });
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     }
 };
