@@ -124,7 +124,8 @@ QWidget *Tm_FrameCaseCFJL::buildFavoriteTab()
     connect(tree, &QTreeWidget::itemCollapsed, this, &Tm_FrameCaseCFJL::collapseFolder);
     connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) { showFavorite(current); });
 
-    m_Label_FavoriteTitle = new QLabel(tab);
+    // The operator's own name once a case is attached.
+    m_Label_FavoriteTitle = new QLabel(QStringLiteral("医师个人收藏夹(&L)"), tab);
     m_Label_FavoriteTitle->setObjectName(QStringLiteral("m_Label_FavoriteTitle"));
     m_Label_FavoriteTitle->setBuddy(tree);
 
