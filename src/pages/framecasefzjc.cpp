@@ -207,8 +207,11 @@ QWidget *Tm_FrameCaseFZJC::buildListTab()
     auto *boards = new QHBoxLayout;
     boards->addWidget(scrolled(m_Image_1, tab), 1);
     boards->addWidget(scrolled(m_Image_2, tab), 1);
-    m_Image_1->parentWidget()->parentWidget()->setAccessibleName(QStringLiteral("对比黑板一"));
-    m_Image_2->parentWidget()->parentWidget()->setAccessibleName(QStringLiteral("对比黑板二"));
+    // Without a mouse: Space or Enter on a board puts the list's picture there.
+    board(0)->setAccessibleName(QStringLiteral("对比黑板一"));
+    board(1)->setAccessibleName(QStringLiteral("对比黑板二"));
+    board(0)->installEventFilter(this);
+    board(1)->installEventFilter(this);
     auto *layout = new QVBoxLayout(tab);
     layout->addLayout(top, 1);
     layout->addWidget(new QLabel(QStringLiteral("将当前图片用鼠标拖拽到以下黑板上以同时对比多个图片"), tab));
@@ -425,6 +428,13 @@ void Tm_FrameCaseFZJC::m_SpeedButton_ExternalViewerClick()
     PictureViewer::View(m_viewer, m_listPicture, QStringLiteral("当前无图片可浏览!"));
 }
 
+QWidget *Tm_FrameCaseFZJC::board(int which) const
+{
+    // The scroll area around the picture: the label sits in its viewport.
+    QLabel *picture = which == 1 ? m_Image_2 : m_Image_1;
+    return picture && picture->parentWidget() ? picture->parentWidget()->parentWidget() : nullptr;
+}
+
 void Tm_FrameCaseFZJC::dropOnComparison(int which)
 {
     const int i = which == 1 ? 1 : 0;
@@ -468,6 +478,14 @@ bool Tm_FrameCaseFZJC::eventFilter(QObject *watched, QEvent *event)
                 dropOnComparison(watched == m_Image_1 ? 0 : 1);
                 drop->acceptProposedAction();
             }
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == board(0) || watched == board(1))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!m_listPicture.isNull())
+                dropOnComparison(watched == board(1) ? 1 : 0);
             return true;
         }
     }
