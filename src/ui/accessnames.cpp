@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,6 +35,46 @@ const char kActsAsLabel[] = "zyblActsAsLabel";
 const char kNamedFromLabel[] = "zyblNamedFromLabel";
 
 // A control a label can stand for: one that takes input and has no caption of its own.
+// Enter or Space on a link caption follows its (first) link. A label only
+// follows a link it has selected, which Tab into the label does not do.
+class LinkKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (!label || event->type() != QEvent::KeyPress || label->hasSelectedText())
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+            return false;
+        static const QRegularExpression href(QStringLiteral("<a\\s[^>]*href=\"([^\"]*)\""));
+        const QRegularExpressionMatch link = href.match(label->text());
+        if (!link.hasMatch())
+            return false;
+        emit label->linkActivated(link.captured(1));
+        return true;
+    }
+};
+
+// A caption that is a link (it opens a picker, asks for a time) is reached by
+// Tab and followed with Enter or Space, as a button is.
+void reachLinkByKeyboard(QLabel *label)
+{
+    const Qt::TextInteractionFlags flags = label->textInteractionFlags();
+    if (!label->text().contains(QLatin1String("<a ")) || !(flags & Qt::LinksAccessibleByMouse)
+        || (flags & Qt::LinksAccessibleByKeyboard))
+        return;
+    label->setTextInteractionFlags(flags | Qt::LinksAccessibleByKeyboard);
+    static QPointer<LinkKeys> keys;
+    if (!keys)
+        keys = new LinkKeys(qApp);
+    label->installEventFilter(keys);
+}
+
 bool isCaption(const QWidget *w)
 {
     return w && (qobject_cast<const QLabel *>(w) || w->property(kActsAsLabel).toBool());
@@ -270,6 +311,7 @@ void Apply(QWidget *window)
     for (QLabel *label : labels) {
         if (label->window() != window)
             continue; // a window of its own gets its turn when it is shown
+        reachLinkByKeyboard(label);
         QWidget *field = FieldOf(label);
         if (!field)
             continue;
@@ -453,6 +495,8 @@ void OrderTabsByLayout(QWidget *window)
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
         if (tabs->focusProxy() == tabs->tabBar())
             tabs->setFocusPolicy(Qt::NoFocus);
+    for (QLabel *label : window->findChildren<QLabel *>())
+        reachLinkByKeyboard(label);
     const QList<QWidget *> order = walkLayouts(window, true);
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));

@@ -12,6 +12,7 @@ class QWidget;
 // buddy (so its "&X" reaches the field) unless it has one, and the field gets
 // the label's text as its accessible name unless it has one. A screen that
 // names a control itself, or sets a label's buddy itself, is never overruled.
+// A label that is a link becomes reachable by Tab (Enter follows it).
 namespace AccessNames {
 
 // A label's text as a name: without its mnemonic ("(&S)" or "&"), markup and

@@ -81,6 +81,7 @@
 #include <QToolButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -470,6 +471,29 @@ private slots:
         QCOMPARE(accessibleName(own), QStringLiteral("医嘱备注"));
         QVERIFY(!caption->buddy());
         QVERIFY(sum->accessibleName().isEmpty());
+    }
+
+    // A caption that is a link is reached by Tab and followed with Enter.
+    void linkCaptionsAnswerTheKeyboard()
+    {
+        QWidget window;
+        auto *edit = new QLineEdit;
+        auto *link = new QLabel(QStringLiteral("<a href=\"time\">收费时间:</a>"));
+        auto *time = new QLineEdit;
+        auto *row = new QHBoxLayout(&window);
+        row->addWidget(edit);
+        row->addWidget(link);
+        row->addWidget(time);
+        QSignalSpy followed(link, &QLabel::linkActivated);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), link);
+        QTest::keyClick(link, Qt::Key_Return);
+        QCOMPARE(followed.count(), 1);
+        QCOMPARE(followed.first().first().toString(), QStringLiteral("time"));
+        QCOMPARE(accessibleName(time), QStringLiteral("收费时间"));
     }
 
     // (a) a name from its label or its own caption for every control.
