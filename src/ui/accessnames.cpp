@@ -34,7 +34,6 @@ const char kActsAsLabel[] = "zyblActsAsLabel";
 // follow a label whose text changed, while a screen's own name stays.
 const char kNamedFromLabel[] = "zyblNamedFromLabel";
 
-// A control a label can stand for: one that takes input and has no caption of its own.
 // Enter or Space on a link caption follows its (first) link. A label only
 // follows a link it has selected, which Tab into the label does not do.
 class LinkKeys : public QObject
@@ -80,6 +79,7 @@ bool isCaption(const QWidget *w)
     return w && (qobject_cast<const QLabel *>(w) || w->property(kActsAsLabel).toBool());
 }
 
+// A control a label can stand for: one that takes input and has no caption of its own.
 bool isField(const QWidget *w)
 {
     if (!w || isCaption(w) || qobject_cast<const QGroupBox *>(w))

@@ -35,6 +35,8 @@ void NamesNothing(QLabel *label);
 // Makes a control that looks like a label (a caption button that opens a
 // menu) name the field beside it as a label would; it keeps its own focus.
 void ActsAsLabel(QWidget *caption);
+// Whether `w` was made a caption by ActsAsLabel() (Enter moving on from field
+// to field skips such captions; Tab stops there).
 bool IsActingAsLabel(const QWidget *w);
 
 // The controls of `window` (shown, enabled, taking focus by Tab) in the order
