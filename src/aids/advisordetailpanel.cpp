@@ -3,6 +3,7 @@
 #include "aids/knowledgestore.h"
 #include "core/casedatamodule.h"
 #include "core/schema.h"
+#include "ui/accessnames.h"
 #include "ui/shiftcontrols.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -28,6 +29,7 @@ AdvisorDetailPanel::AdvisorDetailPanel(const char *table, const QString &title, 
 {
     setObjectName(namePrefix + QStringLiteral("Panel"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAccessibleName(title);
     m_panel = new QWidget;
     m_panel->setObjectName(namePrefix + QStringLiteral("Details"));
     m_title = new QLabel(title, m_panel);
@@ -43,6 +45,7 @@ AdvisorDetailPanel::AdvisorDetailPanel(const char *table, const QString &title, 
         if (f.memo) {
             auto *memo = new QTextEdit(m_panel);
             memo->setAcceptRichText(false);
+            memo->setTabChangesFocus(true); // Tab moves on to the next field
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             memo->setReadOnly(f.readOnly || !editable);
             memo->setObjectName(QStringLiteral("m_DBMemo_") + namePrefix + column);
@@ -65,6 +68,9 @@ AdvisorDetailPanel::AdvisorDetailPanel(const char *table, const QString &title, 
             });
             control = edit;
         }
+        // Placed by hand, so paired here: the label's letter and the field's name.
+        label->setBuddy(control);
+        control->setAccessibleName(AccessNames::FromLabel(f.caption));
         m_controls.insert(column, control);
     }
     setWidget(m_panel);

@@ -169,6 +169,8 @@ void Tm_MedicalNote::buildNewTab(QWidget *tab)
     const int memoLimit = 250;
     m_Label_JBZD = linkLabel(QStringLiteral("疾病诊断:"), "m_Label_JBZD");
     m_Memo_JBZD = named(new QPlainTextEdit(tab), "m_Memo_JBZD");
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_JBZD->setTabChangesFocus(true);
     limitMemo(m_Memo_JBZD, Schema::maxLength(QStringLiteral("ZYBL_MedicalNote"), QStringLiteral("JBZD")));
     m_PopupMenu_JBZD = phraseMenu(m_Memo_JBZD, "m_PopupMenu_JBZD");
     struct Group { const char *title; QStringList items; };
@@ -201,6 +203,7 @@ void Tm_MedicalNote::buildNewTab(QWidget *tab)
 
     m_Label_YSJY = linkLabel(QStringLiteral("医生建议:"), "m_Label_YSJY");
     m_Memo_YSJY = named(new QPlainTextEdit(tab), "m_Memo_YSJY");
+    m_Memo_YSJY->setTabChangesFocus(true);
     limitMemo(m_Memo_YSJY, Schema::maxLength(QStringLiteral("ZYBL_MedicalNote"), QStringLiteral("YSJY")));
     m_PopupMenu_YSJY = phraseMenu(m_Memo_YSJY, "m_PopupMenu_YSJY");
     for (const char *item : {"建议休息", "抗炎对症治疗", "清创缝合", "门诊观察", "转院治疗", "对症治疗", "物理治疗", "门诊小手术治疗"})

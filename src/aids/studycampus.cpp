@@ -305,6 +305,7 @@ void Tm_StudyCampus::buildZYTab(QWidget *tab)
     m_Edit_ZD_ZYD_PinYin = limitedEdit("m_Edit_ZD_ZYD_PinYin", KnowledgeStore::kZYDiseases, "PinYin");
     m_Edit_ZD_ZYD_PinYin->installEventFilter(this);
     m_Memo_ZD_ZYD_Reason = named(new QPlainTextEdit, "m_Memo_ZD_ZYD_Reason");
+    m_Memo_ZD_ZYD_Reason->setTabChangesFocus(true); // Tab moves on, as in every text box of the program
     m_Edit_ZD_ZYD_Memo = limitedEdit("m_Edit_ZD_ZYD_Memo", KnowledgeStore::kZYDiseases, "Memo");
     d->addWidget(new QLabel(QStringLiteral("疾病名称")), 0, 0);
     d->addWidget(m_Edit_ZD_ZYD_Name, 0, 1);
@@ -329,6 +330,8 @@ void Tm_StudyCampus::buildZYTab(QWidget *tab)
     m_Memo_ZD_BZSZ_ZH = named(new QPlainTextEdit, "m_Memo_ZD_BZSZ_ZH");
     m_Memo_ZD_BZSZ_FX = named(new QPlainTextEdit, "m_Memo_ZD_BZSZ_FX");
     m_Memo_ZD_BZSZ_ZF = named(new QPlainTextEdit, "m_Memo_ZD_BZSZ_ZF");
+    for (QPlainTextEdit *memo : {m_Memo_ZD_BZSZ_ZH, m_Memo_ZD_BZSZ_FX, m_Memo_ZD_BZSZ_ZF})
+        memo->setTabChangesFocus(true);
     p->addWidget(new QLabel(QStringLiteral("辨证名称")), 0, 0);
     p->addWidget(m_Edit_ZD_BZSZ_MC, 0, 1);
     p->addWidget(new QLabel(QStringLiteral("表现征候")), 1, 0, Qt::AlignTop);

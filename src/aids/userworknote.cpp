@@ -39,6 +39,7 @@ QTableWidget *makeGrid(QWidget *parent, const char *name, const QStringList &hea
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setTabKeyNavigation(false); // Tab moves on; the arrows move between rows
     return grid;
 }
 
@@ -69,6 +70,8 @@ Tm_UserWorkNote::Tm_UserWorkNote(const CUserSecurityData &user, QWidget *parent)
     w->addWidget(m_Edit_Title, 0, 1);
     w->addWidget(new QLabel(QStringLiteral("日志内容:")), 1, 0, Qt::AlignTop);
     m_Memo_Content = named(new QPlainTextEdit(write), "m_Memo_Content");
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_Content->setTabChangesFocus(true);
     w->addWidget(m_Memo_Content, 1, 1);
     auto *share = named(new QGroupBox(QStringLiteral("日志查阅权限"), write), "m_RadioGroup_ShareFlag");
     auto *shareLayout = new QHBoxLayout(share);
@@ -142,6 +145,7 @@ Tm_UserWorkNote::Tm_UserWorkNote(const CUserSecurityData &user, QWidget *parent)
     m_Edit_SMS_ReceiverSN->hide();
     p->addWidget(new QLabel(QStringLiteral("短消息内容:")), 1, 0, Qt::AlignTop);
     m_Memo_SMS_Content = named(new QPlainTextEdit(panel), "m_Memo_SMS_Content");
+    m_Memo_SMS_Content->setTabChangesFocus(true);
     m_Memo_SMS_Content->setMaximumHeight(90);
     p->addWidget(m_Memo_SMS_Content, 1, 1, 1, 3);
     auto *smsExplain = new QLabel(QStringLiteral("    短消息是用来向系统的其他某个指定操作员发送消息，这条消息只有他才能查阅，达到传递消息的目的。"));

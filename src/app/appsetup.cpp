@@ -1,5 +1,6 @@
 #include "app/appsetup.h"
 
+#include "ui/accessnames.h"
 #include "ui/printjob.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@ void SetUpApplication(QApplication &app)
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
+    // Every window pairs its labels with their fields when shown: names for
+    // screen readers, Alt letters that reach the field.
+    AccessNames::InstallForApplication();
 }
 
 bool HasDisplay(const char *program)

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,6 +103,12 @@ QString titleOf(const QString &page)
 
 QPointer<Tm_HelpWindow> g_window;
 
+// "qrc:/help/Tm_XYRecipeDlg.html#fields" is the page "Tm_XYRecipeDlg".
+QString pageOfUrl(const QUrl &url)
+{
+    return url.path().section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+}
+
 } // namespace
 
 Tm_HelpWindow::Tm_HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -186,13 +193,45 @@ Tm_HelpWindow::Tm_HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(m_List_Results, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { OpenPage(item->data(Qt::UserRole).toString()); });
     connect(m_List_Results, &QListWidget::itemClicked, m_List_Results, &QListWidget::itemActivated);
-    connect(m_Browser, &QTextBrowser::sourceChanged, this, [this] {
-        const QString page = CurrentPage();
-        const QList<QTreeWidgetItem *> found = m_Tree_Contents->findItems(titleOf(page), Qt::MatchExactly | Qt::MatchRecursive);
-        if (!found.isEmpty())
-            m_Tree_Contents->setCurrentItem(found.first());
-        setWindowTitle(QStringLiteral("系统使用说明 - ") + titleOf(page));
-    });
+    // However a page was reached (contents, search, a link, back/forward, F1),
+    // the contents show where the reader is.
+    // The browser tells of a followed link before its source() says so: the
+    // page comes from the signal.
+    connect(m_Browser, &QTextBrowser::sourceChanged, this, [this](const QUrl &url) { syncContents(pageOfUrl(url)); });
+}
+
+void Tm_HelpWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A page opened before the window was shown was selected but could not be scrolled to.
+    syncContents(CurrentPage());
+}
+
+QTreeWidgetItem *Tm_HelpWindow::ContentsItem(const QString &page) const
+{
+    if (page.isEmpty())
+        return nullptr;
+    for (QTreeWidgetItemIterator it(m_Tree_Contents); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == page)
+            return *it;
+    return nullptr;
+}
+
+void Tm_HelpWindow::syncContents(const QString &page)
+{
+    setWindowTitle(QStringLiteral("系统使用说明 - ") + titleOf(page));
+    QTreeWidgetItem *item = ContentsItem(page);
+    if (!item) {
+        m_Tree_Contents->clearSelection();
+        return;
+    }
+    for (QTreeWidgetItem *group = item->parent(); group; group = group->parent())
+        group->setExpanded(true);
+    if (m_Tree_Contents->currentItem() != item)
+        m_Tree_Contents->setCurrentItem(item);
+    else if (!item->isSelected())
+        item->setSelected(true);
+    m_Tree_Contents->scrollToItem(item);
 }
 
 void Tm_HelpWindow::fillContents()
@@ -278,12 +317,13 @@ void Tm_HelpWindow::OpenPage(const QString &page)
 {
     const QString name = QFile::exists(QStringLiteral(":/help/%1.html").arg(page)) ? page : QStringLiteral("index");
     m_Browser->setSource(QUrl(PageUrl(name)));
+    // The same page again changes no source, yet the contents may have moved on.
+    syncContents(CurrentPage());
 }
 
 QString Tm_HelpWindow::CurrentPage() const
 {
-    const QString path = m_Browser->source().path();
-    return path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+    return pageOfUrl(m_Browser->source());
 }
 
 QStringList Tm_HelpWindow::Search(const QString &text)

@@ -8,6 +8,7 @@ class QListWidget;
 class QTextBrowser;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // "系统使用说明": the built-in manual, one HTML page per screen and a few
 // general ones, with contents, full-text search and back/forward. Pages are
@@ -39,6 +40,8 @@ public:
     QString CurrentPage() const;
     // Pages whose text contains every word of `text`, as listed in the results.
     QStringList Search(const QString &text);
+    // The contents' line of `page`; nullptr for a page not in the contents.
+    QTreeWidgetItem *ContentsItem(const QString &page) const;
 
     QTreeWidget *m_Tree_Contents;
     QLineEdit *m_Edit_Search;
@@ -48,7 +51,11 @@ public:
     QToolButton *m_Button_Forward;
     QToolButton *m_Button_Home;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void fillContents();
+    void syncContents(const QString &page);
     void runSearch();
 };

@@ -48,6 +48,7 @@ Tm_CaseListDlg::Tm_CaseListDlg(const CUserSecurityData &, const QString &prompt,
     m_DBGrid_CaseList = new QTableView(this);
     m_DBGrid_CaseList->setObjectName(QStringLiteral("m_DBGrid_CaseList"));
     m_DBGrid_CaseList->setToolTip(QStringLiteral("系统病案列表"));
+    m_DBGrid_CaseList->setAccessibleName(QStringLiteral("病案列表"));
     m_DBGrid_CaseList->setModel(m_model);
     SetUpRecordGrid(m_DBGrid_CaseList);
 

@@ -2,6 +2,7 @@
 
 #include "case/caselistmodel.h"
 #include "core/casedatamodule.h"
+#include "ui/accessnames.h"
 #include "ui/caserequests.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
@@ -25,6 +26,7 @@ Tm_CaseSearchDlg::Tm_CaseSearchDlg(QWidget *parent) : QDialog(parent)
     m_ComboBoxEx_SearchContent = new QComboBox(this);
     m_ComboBoxEx_SearchContent->setObjectName(QStringLiteral("m_ComboBoxEx_SearchContent"));
     m_ComboBoxEx_SearchContent->setEditable(true);
+    m_ComboBoxEx_SearchContent->setAccessibleName(QStringLiteral("检索内容"));
     m_ComboBoxEx_SearchContent->setInsertPolicy(QComboBox::NoInsert);
     for (const char *name : {"赵", "钱", "孙", "李", "周", "吴", "郑", "王", "唐", "刘", "江"})
         m_ComboBoxEx_SearchContent->addItem(QString::fromUtf8(name));
@@ -51,6 +53,7 @@ Tm_CaseSearchDlg::Tm_CaseSearchDlg(QWidget *parent) : QDialog(parent)
     m_DBGrid_CaseList = new QTableView(this);
     m_DBGrid_CaseList->setObjectName(QStringLiteral("m_DBGrid_CaseList"));
     m_DBGrid_CaseList->setToolTip(QStringLiteral("病案检索结果"));
+    m_DBGrid_CaseList->setAccessibleName(QStringLiteral("检索结果"));
     m_DBGrid_CaseList->setModel(m_model);
     SetUpRecordGrid(m_DBGrid_CaseList);
 
@@ -91,6 +94,8 @@ Tm_CaseSearchDlg::Tm_CaseSearchDlg(QWidget *parent) : QDialog(parent)
         if (m_model->rowCount() > 0)
             m_DBGrid_CaseList->selectRow(0);
     });
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 void Tm_CaseSearchDlg::m_BitBtn_SearchClick()

@@ -36,6 +36,7 @@ CaseAdminPage::CaseAdminPage(const QSqlDatabase &db, QWidget *parent) : QWidget(
     m_model = new CaseAdminModel(db, this);
     m_DBGrid_CaseList = new QTableView(this);
     m_DBGrid_CaseList->setObjectName(QStringLiteral("m_DBGrid_CaseList"));
+    m_DBGrid_CaseList->setAccessibleName(QStringLiteral("病案列表"));
     m_DBGrid_CaseList->setModel(m_model);
     SetUpRecordGrid(m_DBGrid_CaseList);
     const int widths[CaseAdminModel::ColumnCount] = {80, 80, 60, 44, 90, 220, 100, 90};

@@ -4,6 +4,7 @@
 #include "core/numfmt.h"
 #include "core/pinyin.h"
 #include "core/textutil.h"
+#include "ui/accessnames.h"
 #include "ui/librarymodel.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
@@ -60,6 +61,8 @@ Tm_Frame_MZCaseSetup::Tm_Frame_MZCaseSetup(const QSqlDatabase &db, QWidget *pare
             LoadTemplates();
     });
     m_PageControl_Manage->setCurrentIndex(PageHerbs);
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 void Tm_Frame_MZCaseSetup::setPageWidget(Page page, QWidget *widget)

@@ -59,9 +59,12 @@ QWidget *Tm_Frame_MZCaseSetup::buildTemplatePage()
     m_Edit_CFYZTemplate_Name->setObjectName(QStringLiteral("m_Edit_CFYZTemplate_Name"));
     m_Edit_CFYZTemplate_Name->setMaxLength(LibraryStore::limit(LibraryStore::kTemplates, "Name"));
     m_Memo_CFYZTemplate_Usuage = new QPlainTextEdit(sheet);
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_CFYZTemplate_Usuage->setTabChangesFocus(true);
     m_Memo_CFYZTemplate_Usuage->setObjectName(QStringLiteral("m_Memo_CFYZTemplate_Usuage"));
     limitMemo(m_Memo_CFYZTemplate_Usuage, LibraryStore::limit(LibraryStore::kTemplates, "Usuage"));
     m_Memo_CFYZTemplate_Inhibit = new QPlainTextEdit(sheet);
+    m_Memo_CFYZTemplate_Inhibit->setTabChangesFocus(true);
     m_Memo_CFYZTemplate_Inhibit->setObjectName(QStringLiteral("m_Memo_CFYZTemplate_Inhibit"));
     limitMemo(m_Memo_CFYZTemplate_Inhibit, LibraryStore::limit(LibraryStore::kTemplates, "Inhibit"));
     m_Button_AddTemplate = new QPushButton(QStringLiteral("增加新模板"), sheet);

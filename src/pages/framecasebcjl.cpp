@@ -5,6 +5,7 @@
 #include "core/rights.h"
 #include "core/schema.h"
 #include "core/settings.h"
+#include "ui/accessnames.h"
 #include "ui/printjob.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +51,7 @@ QLabel *clickableLabel(const QString &text, const char *name, QWidget *parent, Q
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setCursor(Qt::PointingHandCursor);
+    label->setFocusPolicy(Qt::TabFocus); // Space or Enter does what a click does
     label->setStyleSheet(QStringLiteral("color: #0000c0; text-decoration: underline;"));
     label->installEventFilter(filter);
     return label;
@@ -66,6 +69,8 @@ Tm_FrameCaseBCJL::Tm_FrameCaseBCJL(QWidget *parent)
     m_PageControl->addTab(buildListTab(), QStringLiteral("病程记录表"));
     m_PageLayout->addWidget(m_Label_RightHint, 1);
     buildPhraseMenu();
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 QWidget *Tm_FrameCaseBCJL::buildNewNoteTab()
@@ -88,6 +93,8 @@ QWidget *Tm_FrameCaseBCJL::buildNewNoteTab()
                                 QStringLiteral("    讨论记录")});
     m_ComboBox_Title->setMinimumWidth(260);
     m_Memo_Content = new QPlainTextEdit(tab);
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_Content->setTabChangesFocus(true);
     m_Memo_Content->setObjectName(QStringLiteral("m_Memo_Content"));
     m_Label_MZJC = clickableLabel(QStringLiteral("辅助检查"), "m_Label_MZJC", tab, this);
     m_Label_MZJC->setToolTip(QStringLiteral("单击插入常用检查用语"));
@@ -259,6 +266,19 @@ void Tm_FrameCaseBCJL::buildPhraseMenu()
 
 bool Tm_FrameCaseBCJL::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == v && v->isEnabled()) {
+                vClick();
+                return true;
+            }
+            if (watched == m_Label_MZJC && m_Label_MZJC->isEnabled()) {
+                m_PopupMenu_MZJC->popup(m_Label_MZJC->mapToGlobal(m_Label_MZJC->rect().bottomLeft()));
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == v && v->isEnabled()) {
             vClick();

@@ -9,6 +9,7 @@
 #include "core/rights.h"
 #include "core/settings.h"
 #include "pages/lczddlg.h"
+#include "ui/accessnames.h"
 #include "ui/pictureviewer.h"
 #include "ui/printjob.h"
 #include "ui/prompter.h"
@@ -108,6 +109,8 @@ Tm_FrameCaseBLSY::Tm_FrameCaseBLSY(QWidget *parent)
     m_PageLayout->addWidget(scroll, 1);
     m_PageLayout->addWidget(m_Label_RightHint, 1);
     buildMenus();
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 QWidget *Tm_FrameCaseBLSY::buildContent()
@@ -181,12 +184,15 @@ QWidget *Tm_FrameCaseBLSY::buildContent()
     m_BLSY_LCZDQK->setColumnWidth(1, 100);
     m_BLSY_LCZDQK->setColumnWidth(2, 100);
     m_BLSY_LCZDQK->setToolTip(QStringLiteral("双击编辑历次诊断"));
+    m_BLSY_LCZDQK->setAccessibleName(QStringLiteral("历次诊断"));
+    m_BLSY_LCZDQK->setTabKeyNavigation(false);
     m_BLSY_LCZDQK->setFixedHeight(m_BLSY_LCZDQK->horizontalHeader()->sizeHint().height()
                                   + kDiagnosisRows * m_BLSY_LCZDQK->verticalHeader()->defaultSectionSize() + 4);
     for (int r = 0; r < kDiagnosisRows; ++r)
         for (int c = 0; c < 4; ++c)
             m_BLSY_LCZDQK->setItem(r, c, new QTableWidgetItem);
     connect(m_BLSY_LCZDQK, &QTableWidget::cellDoubleClicked, this, &Tm_FrameCaseBLSY::editDiagnoses);
+    m_BLSY_LCZDQK->installEventFilter(this); // Enter or Space edits, as a double click does
 
     auto picture = [panel, this](const char *name) {
         auto *label = new QLabel(panel);
@@ -195,14 +201,19 @@ QWidget *Tm_FrameCaseBLSY::buildContent()
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
         label->setToolTip(QStringLiteral("单击显示照片处理菜单"));
         label->setCursor(Qt::PointingHandCursor);
+        // Tab reaches it too; Space, Enter or the menu key opens its menu.
+        label->setFocusPolicy(Qt::TabFocus);
         label->installEventFilter(this);
         return label;
     };
     m_BLSY_ZP = picture("m_BLSY_ZP");
+    m_BLSY_ZP->setAccessibleName(QStringLiteral("病人照片"));
     m_BLSY_ZP->setFixedSize(132, 165);
     m_Image_1 = picture("m_Image_1");
+    m_Image_1->setAccessibleName(QStringLiteral("附加图片一"));
     m_Image_1->setFixedSize(132, 120);
     m_Image_2 = picture("m_Image_2");
+    m_Image_2->setAccessibleName(QStringLiteral("附加图片二"));
     m_Image_2->setFixedSize(132, 120);
 
     connect(m_BLSY_CSRQ, &QDateEdit::dateChanged, this, &Tm_FrameCaseBLSY::birthdayChanged);
@@ -345,6 +356,22 @@ void Tm_FrameCaseBLSY::watchForFocusAndEnter(QWidget *control)
 
 bool Tm_FrameCaseBLSY::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (watched == m_BLSY_LCZDQK && press) {
+            editDiagnoses();
+            return true;
+        }
+        for (int which = 0; which < 3; ++which) {
+            if (watched == pictureLabel(which) && (press || key == Qt::Key_Menu)) {
+                QMenu *menus[] = {m_PopupMenu_Picture, m_PopupMenu_Image1, m_PopupMenu_Image2};
+                QWidget *label = pictureLabel(which);
+                menus[which]->popup(label->mapToGlobal(label->rect().center()));
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         for (int which = 0; which < 3; ++which) {
             if (watched == pictureLabel(which) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {

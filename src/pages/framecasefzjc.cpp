@@ -8,6 +8,7 @@
 #include "core/schema.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "ui/accessnames.h"
 #include "ui/pictureviewer.h"
 #include "ui/printjob.h"
 #include "ui/prompter.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -71,6 +73,8 @@ Tm_FrameCaseFZJC::Tm_FrameCaseFZJC(QWidget *parent)
     m_PageControl->addTab(buildNewTab(), QStringLiteral("导入一张检查报告"));
     m_PageControl->addTab(buildListTab(), QStringLiteral("全部检查单据列表"));
     m_PageLayout->addWidget(m_Label_RightHint, 1);
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 QWidget *Tm_FrameCaseFZJC::buildNewTab()
@@ -91,6 +95,7 @@ QWidget *Tm_FrameCaseFZJC::buildNewTab()
     m_Label_ReportTime = new QLabel(QStringLiteral("报告时间(&R)"), tab);
     m_Label_ReportTime->setObjectName(QStringLiteral("m_Label_ReportTime"));
     m_Label_ReportTime->setCursor(Qt::PointingHandCursor);
+    m_Label_ReportTime->setFocusPolicy(Qt::TabFocus); // Space or Enter does what a click does
     m_Label_ReportTime->setStyleSheet(QStringLiteral("color: #0000c0; text-decoration: underline;"));
     m_Label_ReportTime->setToolTip(QStringLiteral("单击修改报告时间"));
     m_Label_ReportTime->installEventFilter(this);
@@ -99,8 +104,11 @@ QWidget *Tm_FrameCaseFZJC::buildNewTab()
     m_Edit_ReportWorker->setObjectName(QStringLiteral("m_Edit_ReportWorker"));
     m_Edit_ReportWorker->setMaxLength(Schema::maxLength(QStringLiteral("ZYBL_FZJCLibrary"), QStringLiteral("ReportWorker")));
     m_Memo_Result = new QPlainTextEdit(tab);
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_Result->setTabChangesFocus(true);
     m_Memo_Result->setObjectName(QStringLiteral("m_Memo_Result"));
     m_Memo_Memo = new QPlainTextEdit(tab);
+    m_Memo_Memo->setTabChangesFocus(true);
     m_Memo_Memo->setObjectName(QStringLiteral("m_Memo_Memo"));
     m_SpeedButton_Append = new QPushButton(QStringLiteral("保存该检查单"), tab);
     m_SpeedButton_Append->setObjectName(QStringLiteral("m_SpeedButton_Append"));
@@ -199,6 +207,11 @@ QWidget *Tm_FrameCaseFZJC::buildListTab()
     auto *boards = new QHBoxLayout;
     boards->addWidget(scrolled(m_Image_1, tab), 1);
     boards->addWidget(scrolled(m_Image_2, tab), 1);
+    // Without a mouse: Space or Enter on a board puts the list's picture there.
+    board(0)->setAccessibleName(QStringLiteral("对比黑板一"));
+    board(1)->setAccessibleName(QStringLiteral("对比黑板二"));
+    board(0)->installEventFilter(this);
+    board(1)->installEventFilter(this);
     auto *layout = new QVBoxLayout(tab);
     layout->addLayout(top, 1);
     layout->addWidget(new QLabel(QStringLiteral("将当前图片用鼠标拖拽到以下黑板上以同时对比多个图片"), tab));
@@ -415,6 +428,13 @@ void Tm_FrameCaseFZJC::m_SpeedButton_ExternalViewerClick()
     PictureViewer::View(m_viewer, m_listPicture, QStringLiteral("当前无图片可浏览!"));
 }
 
+QWidget *Tm_FrameCaseFZJC::board(int which) const
+{
+    // The scroll area around the picture: the label sits in its viewport.
+    QLabel *picture = which == 1 ? m_Image_2 : m_Image_1;
+    return picture && picture->parentWidget() ? picture->parentWidget()->parentWidget() : nullptr;
+}
+
 void Tm_FrameCaseFZJC::dropOnComparison(int which)
 {
     const int i = which == 1 ? 1 : 0;
@@ -458,6 +478,21 @@ bool Tm_FrameCaseFZJC::eventFilter(QObject *watched, QEvent *event)
                 dropOnComparison(watched == m_Image_1 ? 0 : 1);
                 drop->acceptProposedAction();
             }
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == board(0) || watched == board(1))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!m_listPicture.isNull())
+                dropOnComparison(watched == board(1) ? 1 : 0);
+            return true;
+        }
+    }
+    if (watched == m_Label_ReportTime && event->type() == QEvent::KeyPress && m_Label_ReportTime->isEnabled()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_Label_ReportTimeClick();
             return true;
         }
     }

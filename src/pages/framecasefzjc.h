@@ -81,7 +81,9 @@ public:
     void m_SpeedButton_DeleteNoteClick();
     void m_SpeedButton_ExternalViewerClick();
     void m_Label_ReportTimeClick();
-    // The list's picture dropped on comparison picture 0 or 1.
+    // The comparison board `which` (0, 1): the scroll area that takes the focus.
+    QWidget *board(int which) const;
+    // The list's picture dropped on comparison picture 0 or 1 (or Space on its board).
     void dropOnComparison(int which);
 
 protected:

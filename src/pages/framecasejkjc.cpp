@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
@@ -84,7 +85,9 @@ QString shortestText(double value, int decimals)
 } // namespace
 
 // A report list whose rows are dragged to the other list of the tab or to its
-// waste bin; the page decides what a drop means.
+// waste bin; the page decides what a drop means. Without a mouse, Enter moves
+// the current row to the other list and Delete puts a row of the list of all
+// readings in the bin.
 class ReadingList : public QTreeWidget
 {
 public:
@@ -134,6 +137,21 @@ protected:
             m_page->dropBetweenLists(m_kind, this == m_page->tab(m_kind).chosen);
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool inRawList = this == m_page->tab(m_kind).raw;
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Delete && inRawList)) && currentItem()) {
+            currentItem()->setSelected(true);
+            if (key == Qt::Key_Delete)
+                m_page->dropOnBin(m_kind);
+            else
+                m_page->dropBetweenLists(m_kind, inRawList);
+            event->accept();
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
     }
 
 private:
@@ -399,6 +417,9 @@ void Tm_FrameCaseJKJC::buildTab(int kind)
     t.chart = new QChartView(BuildChart(kind, {}), t.page);
     name(t.chart, QStringLiteral("m_Chart_JCJL_") + k.k);
     t.chart->setRenderHint(QPainter::Antialiasing);
+    // A picture of the readings: nothing to do there with the keyboard.
+    t.chart->setFocusPolicy(Qt::NoFocus);
+    t.chart->setAccessibleName(k.plainTitle);
     t.chart->setMinimumHeight(220);
     t.caption = new QLabel(k.plainTitle, t.page);
     name(t.caption, QStringLiteral("m_Label_JCJL_") + k.k + QStringLiteral("_Caption"));

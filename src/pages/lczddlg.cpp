@@ -4,6 +4,7 @@
 #include "core/casedatamodule.h"
 #include "core/icd10store.h"
 #include "core/schema.h"
+#include "ui/accessnames.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
 
@@ -213,14 +214,6 @@ Tm_LCZDDlg::Tm_LCZDDlg(QWidget *owner, const TCaseObject &caseObject)
     m_DBGrid_ICD->setColumnWidth(0, 110);
     m_DBGrid_ICD->hide();
 
-    setTabOrder(m_Edit_Name, m_Edit_PY);
-    setTabOrder(m_Edit_PY, m_DateTimePicker_Date);
-    setTabOrder(m_DateTimePicker_Date, m_Edit_Memo);
-    setTabOrder(m_Edit_Memo, m_BitBtn_Append);
-    setTabOrder(m_BitBtn_Append, m_BitBtn_Delete);
-    setTabOrder(m_BitBtn_Delete, m_BitBtn_Exit);
-    setTabOrder(m_BitBtn_Exit, m_DBGrid);
-
     m_Edit_PY->installEventFilter(this);
     m_DBGrid_ICD->installEventFilter(this);
     connect(m_Edit_PY, &QLineEdit::textChanged, this, &Tm_LCZDDlg::m_Edit_PYChange);
@@ -237,6 +230,8 @@ Tm_LCZDDlg::Tm_LCZDDlg(QWidget *owner, const TCaseObject &caseObject)
     resize(760, 600);
     refresh(0);
     m_Edit_Name->setFocus();
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 Tm_LCZDDlg::~Tm_LCZDDlg() = default;

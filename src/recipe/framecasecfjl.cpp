@@ -13,6 +13,7 @@
 #include "recipe/xyseldlg.h"
 #include "recipe/zyfjrecipedlg.h"
 #include "recipe/zyseldlg.h"
+#include "ui/accessnames.h"
 #include "ui/printjob.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
@@ -32,6 +33,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -228,6 +230,7 @@ void Tm_FrameCaseCFJL::AttachCase(TCaseObject &caseObject, const CUserSecurityDa
 {
     TCasePage::AttachCase(caseObject, user);
     m_Label_FavoriteTitle->setText(TrimRight(user.UserName) + QStringLiteral("的收藏夹(&L):"));
+    m_TreeView_FavoriteRecipe->setAccessibleName(AccessNames::FromLabel(m_Label_FavoriteTitle->text()));
     const bool mayRead = Rights::has(user.Rights, Rights::ReadRecipe);
     m_PageControl_CFJL->parentWidget()->setVisible(mayRead);
     m_PageControl_CFJL->parentWidget()->setEnabled(mayRead);

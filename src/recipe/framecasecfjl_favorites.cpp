@@ -124,7 +124,8 @@ QWidget *Tm_FrameCaseCFJL::buildFavoriteTab()
     connect(tree, &QTreeWidget::itemCollapsed, this, &Tm_FrameCaseCFJL::collapseFolder);
     connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) { showFavorite(current); });
 
-    m_Label_FavoriteTitle = new QLabel(tab);
+    // The operator's own name once a case is attached.
+    m_Label_FavoriteTitle = new QLabel(QStringLiteral("医师个人收藏夹(&L)"), tab);
     m_Label_FavoriteTitle->setObjectName(QStringLiteral("m_Label_FavoriteTitle"));
     m_Label_FavoriteTitle->setBuddy(tree);
 
@@ -132,6 +133,8 @@ QWidget *Tm_FrameCaseCFJL::buildFavoriteTab()
     m_Edit_Favorite_Name->setObjectName(QStringLiteral("m_Edit_Favorite_Name"));
     m_Edit_Favorite_Name->setReadOnly(true);
     m_Memo_Favorite_Remark = new QPlainTextEdit(tab);
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_Favorite_Remark->setTabChangesFocus(true);
     m_Memo_Favorite_Remark->setObjectName(QStringLiteral("m_Memo_Favorite_Remark"));
     m_Memo_Favorite_Remark->setReadOnly(true);
     m_Memo_Favorite_Remark->setMaximumHeight(80);

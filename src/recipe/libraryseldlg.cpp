@@ -1,6 +1,7 @@
 #include "recipe/libraryseldlg.h"
 
 #include "core/textutil.h"
+#include "ui/accessnames.h"
 #include "ui/dialogbuttons.h"
 #include "ui/recordgrid.h"
 
@@ -41,6 +42,7 @@ LibrarySelDlg::LibrarySelDlg(const Setup &setup, const QString &prompt, const QS
     m_Label_SelType->setPopupMode(QToolButton::InstantPopup);
     m_Label_SelType->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_Label_SelType->setCursor(Qt::PointingHandCursor);
+    AccessNames::ActsAsLabel(m_Label_SelType);
     m_PopupMenu_SelType = new QMenu(this);
     m_PopupMenu_SelType->setObjectName(QStringLiteral("m_PopupMenu_SelType"));
     m_group = new QActionGroup(this);
@@ -96,6 +98,8 @@ LibrarySelDlg::LibrarySelDlg(const Setup &setup, const QString &prompt, const QS
     // At first the whole table, as the query's base text lists it.
     m_model->setSearch(QString(), QString(), false);
     m_Edit_Search->setFocus();
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 void LibrarySelDlg::chooseSearchKind(int index)
@@ -105,6 +109,7 @@ void LibrarySelDlg::chooseSearchKind(int index)
     m_kind = index;
     m_group->actions().at(index)->setChecked(true);
     m_Label_SelType->setText(m_setup.kinds.at(index).labelText);
+    AccessNames::Apply(this); // the search box is named after the kind
     research();
 }
 

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "recipe/recipetext.h"
+#include "ui/accessnames.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
 
@@ -142,7 +143,9 @@ QToolButton *MakeClickLabel(QWidget *parent, const QString &text, const QString 
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like any control (Space opens its menu), and names the field beside it.
+    button->setFocusPolicy(Qt::TabFocus);
+    AccessNames::ActsAsLabel(button);
     button->setStyleSheet(QStringLiteral("QToolButton { color: #00007f; text-decoration: underline; }"
                                          "QToolButton::menu-indicator { image: none; width: 0px; }"));
     return button;
@@ -215,6 +218,7 @@ RecipeEditorBase::RecipeEditorBase(QWidget *owner, TCaseObject &caseObject, cons
     m_Memo_Preview = new QPlainTextEdit(this);
     m_Memo_Preview->setObjectName(QStringLiteral("m_Memo_Preview"));
     m_Memo_Preview->setReadOnly(true);
+    m_Memo_Preview->setAccessibleName(QStringLiteral("当前处方普通格式"));
     m_Memo_Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_Memo_Preview->setFont(PreviewFont());
     connect(m_CheckBox_Preview, &QCheckBox::toggled, this, [this](bool on) {

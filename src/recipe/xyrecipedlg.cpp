@@ -3,11 +3,13 @@
 #include "core/numfmt.h"
 #include "core/textutil.h"
 #include "recipe/recipetext.h"
+#include "ui/accessnames.h"
 #include "ui/librarymodel.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -243,6 +245,8 @@ Tm_XYRecipeDlg::Tm_XYRecipeDlg(QWidget *owner, TCaseObject &caseObject, const CU
     m_DBGrid_Drug->installEventFilter(this);
 
     m_Edit_PinYin->setFocus();
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 void Tm_XYRecipeDlg::buildSingle()
@@ -460,6 +464,7 @@ void Tm_XYRecipeDlg::chooseSearchKind(int index)
     m_kind = index;
     m_kindGroup->actions().at(index)->setChecked(true);
     m_Label_DrugSel->setText(QString::fromUtf8(kKinds[index].labelText));
+    AccessNames::Apply(this); // the search box is named after the kind
 }
 
 void Tm_XYRecipeDlg::setLatinNames(bool on)
@@ -569,8 +574,13 @@ bool Tm_XYRecipeDlg::eventFilter(QObject *watched, QEvent *event)
                 static_cast<QPushButton *>(watched)->click();
                 return true;
             }
-            // Enter in the entry fields moves on to the next one.
-            focusNextChild();
+            // Enter in the entry fields moves on to the next one, past the
+            // caption buttons between them (Tab stops there, Enter does not).
+            for (int guard = 0; guard < 8; ++guard) {
+                focusNextChild();
+                if (!AccessNames::IsActingAsLabel(QApplication::focusWidget()))
+                    break;
+            }
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease && watched == m_Edit_PinYin) {

@@ -3,6 +3,7 @@
 #include "case/launchers.h"
 #include "core/textutil.h"
 #include "recipe/recipetext.h"
+#include "ui/accessnames.h"
 #include "ui/librarymodel.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
@@ -182,6 +183,8 @@ Tm_ZYFJRecipeDlg::Tm_ZYFJRecipeDlg(QWidget *owner, TCaseObject &caseObject, cons
     m_Edit_ZYPinYin->installEventFilter(this);
     m_DBGrid_ZY->installEventFilter(this);
     m_Edit_ZYPinYin->setFocus();
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 int Tm_ZYFJRecipeDlg::typeFlag() const

@@ -1,6 +1,7 @@
 #include "reports/caseanalysisdlg.h"
 
 #include "core/casedatamodule.h"
+#include "ui/accessnames.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
 
@@ -98,6 +99,8 @@ Tm_CaseAnalysisDlg::Tm_CaseAnalysisDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_PageControl_Analysis, 1);
     layout->addLayout(bottom);
     resize(860, 600);
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 QGroupBox *Tm_CaseAnalysisDlg::sexGroup(const char *name, QButtonGroup **buttons)

@@ -1,6 +1,7 @@
 #include "staff/userrightsetdlg.h"
 
 #include "core/rights.h"
+#include "ui/accessnames.h"
 #include "ui/dialogbuttons.h"
 #include "ui/prompter.h"
 
@@ -43,6 +44,8 @@ Tm_UserRightSetDlg::Tm_UserRightSetDlg(CUserSecurityData &record, QWidget *paren
     layout->addWidget(m_Label_Prompt);
     layout->addWidget(group);
     layout->addLayout(buttons);
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 void Tm_UserRightSetDlg::m_CheckBox_SystemRightClick(bool checked)

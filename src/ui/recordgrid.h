@@ -3,5 +3,5 @@
 class QTableView;
 
 // A grid of records to pick from: whole rows, one at a time, read only, no
-// row numbers, the last column filling the width.
+// row numbers, the last column filling the width; Tab moves on to the next control.
 void SetUpRecordGrid(QTableView *grid);

@@ -2,6 +2,7 @@
 
 #include "core/casedatamodule.h"
 #include "core/numfmt.h"
+#include "ui/accessnames.h"
 #include "ui/prompter.h"
 #include "ui/recordgrid.h"
 #include "ward/feepatientpanel.h"
@@ -135,6 +136,8 @@ Tm_FeeCommonInputDlg::Tm_FeeCommonInputDlg(int caseSN, const CUserSecurityData &
     m_ready = true;
     loadBatch();
     m_Edit_PinYin->setFocus();
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 void Tm_FeeCommonInputDlg::search(const QString &text)

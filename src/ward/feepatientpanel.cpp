@@ -4,6 +4,7 @@
 #include "core/casedatamodule.h"
 #include "core/numfmt.h"
 #include "core/shareddefs.h"
+#include "ui/accessnames.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -83,6 +84,8 @@ TFeePatientPanel::TFeePatientPanel(bool withBirthday, QWidget *parent) : QGroupB
     add(2, QStringLiteral("余额:"), m_Edit_Balance);
     for (int c = 1; c < 6; c += 2)
         grid->setColumnStretch(c, 1);
+    // Tab follows the layout: top to bottom, left to right.
+    AccessNames::OrderTabsByLayout(this);
 }
 
 void TFeePatientPanel::fill(const ChargeStore::Patient &p)

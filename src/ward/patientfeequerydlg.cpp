@@ -115,6 +115,8 @@ Tm_PatientFeeQueryDlg::Tm_PatientFeeQueryDlg(const CUserSecurityData &user, QWid
     m_Panel_CaseData->setTitle(QStringLiteral("病人资料"));
     m_BitBtn_SelCase = new QPushButton(QStringLiteral("选择查费病人"), this);
     m_BitBtn_SelCase->setObjectName(QStringLiteral("m_BitBtn_SelCase"));
+    // Made here, so that Tab goes from the case button to the tabs and then into the page.
+    auto *tabs = new QTabWidget(this);
     m_BitBtn_QueryTotalFee = new QPushButton(QStringLiteral("生成帐单"), this);
     m_BitBtn_QueryTotalFee->setObjectName(QStringLiteral("m_BitBtn_QueryTotalFee"));
     m_DBGrid_Total = new QTableView(this);
@@ -136,7 +138,6 @@ Tm_PatientFeeQueryDlg::Tm_PatientFeeQueryDlg(const CUserSecurityData &user, QWid
     for (QPushButton *b : {m_BitBtn_SelCase, m_BitBtn_QueryTotalFee, m_BitBtn_PrintTotal, m_BitBtn_Cancel})
         b->setAutoDefault(false);
 
-    auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
     auto *pageLayout = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;

@@ -58,6 +58,8 @@ Tm_PatientPayFeeDlg::Tm_PatientPayFeeDlg(const CUserSecurityData &user, QWidget 
     m_Edit_Fee = new QLineEdit(QStringLiteral("0.0"), this);
     m_Edit_Fee->setObjectName(QStringLiteral("m_Edit_Fee"));
     m_Memo_Memo = new QPlainTextEdit(this);
+    // Tab moves on to the next control, as in every text box of the program.
+    m_Memo_Memo->setTabChangesFocus(true);
     m_Memo_Memo->setObjectName(QStringLiteral("m_Memo_Memo"));
     m_Memo_Memo->setFixedHeight(60);
     m_BitBtn_SaveFee = new QPushButton(QStringLiteral("确认交费"), this);

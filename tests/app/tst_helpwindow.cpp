@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -23,6 +27,45 @@ class TestHelpWindow : public QObject
 
 private:
     TempModule m_module;
+
+    // Empty when the contents select the shown page and show its line.
+    static QString contentsMismatch(Tm_HelpWindow *help)
+    {
+        QTreeWidget *tree = help->m_Tree_Contents;
+        QTreeWidgetItem *item = tree->currentItem();
+        if (!item)
+            return QStringLiteral("no line is current");
+        const QString page = item->data(0, Qt::UserRole).toString();
+        if (page != help->CurrentPage())
+            return QStringLiteral("the contents show %1 for %2").arg(page, help->CurrentPage());
+        if (!item->isSelected())
+            return QStringLiteral("the line is not selected");
+        if (!tree->viewport()->rect().contains(tree->visualItemRect(item)))
+            return QStringLiteral("the line is out of sight");
+        return QString();
+    }
+
+    // Clicks the link to `href` in the page shown.
+    static bool clickLink(Tm_HelpWindow *help, const QString &href)
+    {
+        QTextDocument *document = help->m_Browser->document();
+        int position = -1;
+        for (QTextBlock block = document->begin(); block.isValid() && position < 0; block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref() == href) {
+                    position = it.fragment().position() + it.fragment().length() / 2;
+                    break;
+                }
+        if (position < 0)
+            return false;
+        QTextCursor cursor(document);
+        cursor.setPosition(position);
+        help->m_Browser->setTextCursor(cursor);
+        help->m_Browser->ensureCursorVisible();
+        const QPoint at = help->m_Browser->cursorRect(cursor).center() + QPoint(2, 0);
+        QTest::mouseClick(help->m_Browser->viewport(), Qt::LeftButton, {}, at);
+        return true;
+    }
 
     static QString page(const QString &name)
     {
@@ -110,6 +153,78 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&input));
             QCOMPARE(Tm_HelpWindow::PageForFocus(), QStringLiteral("Tm_InputDlg"));
         }
+    }
+
+    // However a page is reached, the contents select its line and scroll to
+    // it, opening its group when it was folded.
+    void contentsFollowThePage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("back") << "back" << "Tm_WizardDlg";
+        QTest::newRow("forward") << "forward" << "Tm_WizardDlg";
+        QTest::newRow("link in a page") << "link" << "Tm_DataLibManageDlg";
+        QTest::newRow("F1") << "F1" << "Tm_InputDlg";
+        QTest::newRow("search hit") << "search" << "Tm_UserLoginoutDataDlg";
+        QTest::newRow("same page again") << "again" << "index";
+    }
+    void contentsFollowThePage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        if (path == QLatin1String("F1")) {
+            Tm_InputDlg input;
+            input.show();
+            QVERIFY(QTest::qWaitForWindowActive(&input));
+            QPointer<Tm_HelpWindow> help = Tm_HelpWindow::ShowPage(Tm_HelpWindow::PageForFocus());
+            QVERIFY(QTest::qWaitForWindowExposed(help));
+            QCOMPARE(help->CurrentPage(), expected);
+            const QString mismatch = contentsMismatch(help);
+            help->close();
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+            return;
+        }
+        Tm_HelpWindow help;
+        help.setAttribute(Qt::WA_DeleteOnClose, false);
+        help.resize(700, 360);
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QTreeWidget *tree = help.m_Tree_Contents;
+        if (path == QLatin1String("back")) {
+            help.OpenPage(QStringLiteral("Tm_WizardDlg"));
+            help.OpenPage(QStringLiteral("index"));
+            tree->collapseAll();
+            help.m_Button_Back->click();
+        } else if (path == QLatin1String("forward")) {
+            help.OpenPage(QStringLiteral("index"));
+            help.OpenPage(QStringLiteral("Tm_WizardDlg"));
+            help.m_Button_Back->click();
+            QCOMPARE(help.CurrentPage(), QStringLiteral("index"));
+            tree->collapseAll();
+            help.m_Button_Forward->click();
+        } else if (path == QLatin1String("link")) {
+            help.OpenPage(QStringLiteral("index"));
+            tree->collapseAll();
+            QVERIFY(clickLink(&help, expected + QStringLiteral(".html")));
+        } else if (path == QLatin1String("search")) {
+            help.OpenPage(QStringLiteral("index"));
+            help.m_Edit_Search->setText(QStringLiteral("登陆"));
+            QTest::keyClick(help.m_Edit_Search, Qt::Key_Return);
+            // The last hit, chosen with the keyboard.
+            QListWidget *results = help.m_List_Results;
+            QVERIFY(results->count() > 1);
+            QCOMPARE(results->item(results->count() - 1)->data(Qt::UserRole).toString(), expected);
+            results->setFocus();
+            results->setCurrentRow(results->count() - 1);
+            QTest::keyClick(results, Qt::Key_Return);
+        } else if (path == QLatin1String("again")) {
+            help.OpenPage(QStringLiteral("index"));
+            tree->setCurrentItem(help.ContentsItem(QStringLiteral("Tm_WizardDlg")));
+            help.m_Button_Home->click();
+        }
+        QCOMPARE(help.CurrentPage(), expected);
+        const QString mismatch = contentsMismatch(&help);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void searchAndHistory()

@@ -216,6 +216,10 @@ private slots:
         QCOMPARE(page->comparisonPicture(0).size(), QSize(300, 200));
         QCOMPARE(page->comparisonPicture(1).size(), QSize(100, 400));
         QVERIFY(page->m_Image_2->pixmap().width() > 0);
+        // By keyboard: Space on a board puts the list's picture there.
+        page->selectSheet(0);
+        QTest::keyClick(page->board(1), Qt::Key_Space);
+        QCOMPARE(page->comparisonPicture(1).size(), QSize(300, 200));
     }
 
     void brokenStoredPictureShowsNothingAndDoesNotPrint()

@@ -396,6 +396,45 @@ private slots:
         QCOMPARE(qobject_cast<QLineSeries *>(page->tab(K::XL).chart->chart()->series().first())->count(), 4);
     }
 
+    // What dragging does, by keyboard: Enter moves the current row to the
+    // other list, Delete in the list of all readings puts it in the bin.
+    void keyboardInsteadOfDragging()
+    {
+        Settings::setText(Setting::HintDeleteData, QStringLiteral("1"));
+        add(K::XL, at(2), 71);
+        add(K::XL, at(4), 99);
+        add(K::XL, at(9), 88);
+        auto page = attached();
+        {
+            ScriptedPrompter pick;
+            pick.answerText(QStringLiteral("2026-06-01 00:00:00")).answerText(QStringLiteral("2026-06-03 00:00:00"));
+            page->batchSelect(K::XL);
+        }
+        QTreeWidget *raw = page->tab(K::XL).raw;
+        QTreeWidget *chosen = page->tab(K::XL).chosen;
+        QCOMPARE(texts(chosen, 1), QStringList{"71"});
+        QCOMPARE(texts(raw, 1), QStringList({"88", "99"}));
+        raw->setCurrentItem(raw->topLevelItem(1));
+        QTest::keyClick(raw, Qt::Key_Return);
+        QCOMPARE(texts(chosen, 1), QStringList({"71", "99"}));
+        QCOMPARE(texts(raw, 1), QStringList{"88"});
+        chosen->setCurrentItem(chosen->topLevelItem(0));
+        QTest::keyClick(chosen, Qt::Key_Return);
+        QCOMPARE(texts(chosen, 1), QStringList{"99"});
+        // Delete in the chart list does nothing; in the raw list it asks first.
+        ScriptedPrompter prompter;
+        prompter.answerYes();
+        QTest::keyClick(chosen, Qt::Key_Delete);
+        QVERIFY(prompter.asked.isEmpty());
+        QCOMPARE(int(stored(K::XL).size()), 3);
+        raw->setCurrentItem(raw->topLevelItem(0));
+        const QString doomed = raw->currentItem()->text(1);
+        QTest::keyClick(raw, Qt::Key_Delete);
+        QCOMPARE(prompter.asked.size(), 1);
+        QCOMPARE(int(stored(K::XL).size()), 2);
+        QVERIFY(!texts(raw, 1).contains(doomed));
+    }
+
     void chartSeriesAndMeanPressure()
     {
         add(K::XY, at(1), 120, 80);
