@@ -23,9 +23,10 @@ QString WithoutMnemonic(const QString &caption)
             ++i;
             continue;
         }
-        // "(&X)" after the text goes whole, with the blank before it.
-        if (i > 0 && caption.at(i - 1) == QLatin1Char('(') && i + 2 < caption.size()
-            && caption.at(i + 2) == QLatin1Char(')')) {
+        // "(&X)" after the text goes whole, with the blank before it; full-width brackets too.
+        const auto opens = [](QChar b) { return b == QLatin1Char('(') || b == QChar(0xFF08); };
+        const auto closes = [](QChar b) { return b == QLatin1Char(')') || b == QChar(0xFF09); };
+        if (i > 0 && opens(caption.at(i - 1)) && i + 2 < caption.size() && closes(caption.at(i + 2))) {
             text.chop(1);
             while (text.endsWith(QLatin1Char(' ')))
                 text.chop(1);

@@ -1,5 +1,7 @@
 #include "ui/accessnames.h"
 
+#include "core/textutil.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -243,17 +245,8 @@ QWidget *fieldInBox(QBoxLayout *box, QObject *child)
 
 QString FromLabel(const QString &text)
 {
-    QString name = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-    static const QRegularExpression mnemonic(QStringLiteral("[(（]&[^)）][)）]"));
-    name.remove(mnemonic);
-    QString plain;
-    for (int i = 0; i < name.size(); ++i) {
-        if (name.at(i) != QLatin1Char('&'))
-            plain += name.at(i);
-        else if (i + 1 < name.size() && name.at(i + 1) == QLatin1Char('&'))
-            plain += name.at(++i); // "&&" is a literal ampersand
-    }
-    name = plain.simplified();
+    QString name = WithoutMnemonic(Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text)
+                       .simplified();
     while (name.endsWith(QLatin1Char(':')) || name.endsWith(QChar(0xFF1A)))
         name = name.chopped(1).trimmed();
     return name;

@@ -143,6 +143,7 @@ private slots:
         QTest::newRow("literal ampersand") << "A&&B" << "A&B";
         QTest::newRow("none") << "病案首页" << "病案首页";
         QTest::newRow("ampersand last") << "A&" << "A";
+        QTest::newRow("full-width brackets") << "检查结论（&R）：" << "检查结论：";
     }
     void captionsWithoutMnemonics()
     {
