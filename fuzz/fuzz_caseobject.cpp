@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the case reader. Whatever reads must write back
 // and read again to the same case and the same bytes, and must survive the
 // trip through JSON.
+#include "fuzzcheck.h"
 #include "app/casejson.h"
 #include "case/caseobject.h"
 
@@ -13,14 +14,6 @@
 #include <cstring>
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
 
 bool sameBits(double a, double b)
 {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the data-link file reader. It must either give a
 // usable configuration or one message, and a configuration written back as a
 // connection line must read as the same configuration.
+#include "fuzzcheck.h"
 #include "core/datalink.h"
 
 #include <QDir>
@@ -10,14 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
 
 const QString kBase = QStringLiteral("/srv/zybl");
 

@@ -2,6 +2,7 @@
 // must be storable (code-shaped, unique, within the columns), every line it
 // drops must say which and why, and the entries written back as CSV must read
 // as the same entries with nothing dropped.
+#include "fuzzcheck.h"
 #include "core/csv.h"
 #include "core/icd10catalogue.h"
 #include "core/schema.h"
@@ -11,18 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

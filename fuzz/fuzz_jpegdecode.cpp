@@ -1,23 +1,12 @@
 // Feeds arbitrary bytes to the JPEG reader. A failure must come with a
 // message; a picture that reads must be whole, and when small enough it must
 // write back and read again at the same size and format.
+#include "fuzzcheck.h"
 #include "core/jpegcodec.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

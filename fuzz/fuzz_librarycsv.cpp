@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the library loader, as a file of the kind its first
 // byte picks, on an in-memory database. A refused file must change nothing; a
 // loaded one must export and load again with every row unchanged.
+#include "fuzzcheck.h"
 #include "core/database.h"
 #include "core/libraryfiles.h"
 #include "core/librarystore.h"
@@ -14,14 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
 
 const char *const kTables[] = {LibraryStore::kDrugs,   LibraryStore::kHerbs,     LibraryStore::kHerbTypes,
                                LibraryStore::kFormulas, LibraryStore::kTemplates, LibraryStore::kBeds};

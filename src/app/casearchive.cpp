@@ -219,15 +219,6 @@ bool renderAll(QPrinter &printer, const TCaseObject &patient, const QList<Part> 
     return true;
 }
 
-void prepare(QPrinter &printer, const QString &fileName)
-{
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    ApplyPrinterChoice(printer);
-}
-
 } // namespace
 
 bool Write(const QSqlDatabase &db, int caseSN, const QString &fileName, const QString &operatorName, QString *error,
@@ -408,12 +399,12 @@ bool Write(const QSqlDatabase &db, int caseSN, const QString &fileName, const QS
     int pages = 0;
     {
         QPrinter measure(QPrinter::HighResolution);
-        prepare(measure, scratch.filePath(QStringLiteral("measure.pdf")));
+        PrepareForPdf(measure, scratch.filePath(QStringLiteral("measure.pdf")));
         if (!renderAll(measure, patient, parts, &firstPages, 0, &pages, &why))
             return fail(why);
     }
     QPrinter printer(QPrinter::HighResolution);
-    prepare(printer, fileName);
+    PrepareForPdf(printer, fileName);
     QList<int> numbered = firstPages;
     int written = 0;
     if (!renderAll(printer, patient, parts, &numbered, pages, &written, &why))

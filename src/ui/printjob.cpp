@@ -35,7 +35,9 @@ int mmToPixels(int millimetres, int dpi)
 
 PrinterChoice g_choice;
 
-void prepareForPdf(QPrinter &printer, const QString &fileName)
+} // namespace
+
+void PrepareForPdf(QPrinter &printer, const QString &fileName)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
@@ -43,8 +45,6 @@ void prepareForPdf(QPrinter &printer, const QString &fileName)
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     ApplyPrinterChoice(printer);
 }
-
-} // namespace
 
 PrintJob::PrintJob(QPrinter *printer) : m_device(printer), m_printer(printer) {}
 
@@ -229,7 +229,7 @@ bool PrintToPdf(const QString &fileName, const QString &title, const std::functi
                 QString *error)
 {
     QPrinter printer(QPrinter::HighResolution);
-    prepareForPdf(printer, fileName);
+    PrepareForPdf(printer, fileName);
     PrintJob job(&printer);
     if (job.printArea().isEmpty()) {
         if (error)

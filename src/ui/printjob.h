@@ -106,6 +106,10 @@ void InstallFontSubstitutions();
 // saves a PDF. `render` gets a begun job and draws every page.
 void ShowPrintPreview(const QString &title, const std::function<void(PrintJob &)> &render, QWidget *parent = nullptr);
 
+// A printer writing `fileName` as PDF on the chosen paper (A4 unless "页面" chose
+// another), margins left to the job.
+void PrepareForPdf(QPrinter &printer, const QString &fileName);
+
 // Renders straight into a PDF file; false with a reason on failure.
 bool PrintToPdf(const QString &fileName, const QString &title, const std::function<void(PrintJob &)> &render,
                 QString *error = nullptr);
